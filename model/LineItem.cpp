@@ -191,6 +191,10 @@ void reserveLineRegistry(std::size_t additional) {
     r.lines.reserve(r.lines.size() + additional);
 }
 
+std::uint64_t lineRegistryRevision() {
+    return lineRegistry().revision.load(std::memory_order_acquire);
+}
+
 LineItem* validLine(const void* address) {
     auto& r = lineRegistry();
     thread_local LookupMemo<LineItem*> memo;
@@ -421,6 +425,17 @@ void LineItem::gridPoint(double pointIndex, int& x, int& z) const {
     const TilePos pos = ownerPos();
     x = points_[i].x + kTileEdge * pos.column;
     z = points_[i].z + kTileEdge * pos.row;
+}
+
+void LineItem::prefetchPointsAround(double pointIndex) const {
+    const int last = lastIndex();
+    if (last < 0 || !(pointIndex >= 0)) {
+        return;
+    }
+    const auto i = static_cast<std::size_t>(std::min(pointIndex, static_cast<double>(last)));
+    const Pt* at = points_.data() + i;
+    __builtin_prefetch(at);
+    __builtin_prefetch(at + std::min<std::size_t>(1, static_cast<std::size_t>(last) - i));
 }
 
 void LineItem::dropLinks() {

@@ -41,7 +41,7 @@ int shapeFromEnds(const Pt& first, const Pt& last);
 
 // One track line of a tile: a polyline of integer tile-local points and its recognised shape.
 // Every live line is registered so that stored addresses can be validated.
-class LineItem {
+class alignas(64) LineItem {
 public:
     LineItem(std::vector<Pt> points, int kind, CTrackItem* owner);
     ~LineItem();
@@ -141,28 +141,35 @@ public:
     Vec3d globalPoint(double pointIndex, double scale) const;
     // The global integer point nearest to a fractional index.
     void gridPoint(double pointIndex, int& x, int& z) const;
+    // Starts loading the points about `pointIndex` into the cache for a caller that reads them
+    // shortly; reads the line's own fields only.
+    void prefetchPointsAround(double pointIndex) const;
 
 private:
     // Records that this line's tile changed, for the next height recomputation.
     void markOwner() const;
     void evaluateXZ(double pointIndex, double& x, double& z) const;
 
+    // What placing a vehicle on the line reads comes first, so that it shares few cache
+    // lines; the links, read at line ends only, come last.
     int shape_ = -1;
     int kind_ = LineKindTrack;
     CTrackItem* owner_ = nullptr;
     std::vector<Pt> points_;
+    RampSpline* ramp_ = nullptr;
+    double rampFrom_ = 0;
+    double rampTo_ = 0;
+    CurveBlock curve_;
     TrackPosition startLink_;
     TrackPosition endLink_;
     mutable TrackPosition searched_[2];
     mutable std::uint64_t searchRevision_[2] = {0, 0}; // revisions count from 1
-    CurveBlock curve_;
-    RampSpline* ramp_ = nullptr;
-    double rampFrom_ = 0;
-    double rampTo_ = 0;
 };
 
 // The line at a registered address, else null.
 LineItem* validLine(const void* address);
+// A count that every line made or deleted moves on.
+std::uint64_t lineRegistryRevision();
 // Makes room in the line registry for this many more lines (see reserveTileRegistry).
 void reserveLineRegistry(std::size_t additional);
 

@@ -9,6 +9,8 @@
 #include "model/CTrackItem.h"
 #include "model/CZarnoltDocument.h"
 #include "model/DocumentRecords.h"
+#include "model/EditedCells.h"
+#include "model/LineItem.h"
 #include "model/TrackTiles.h"
 #include "platform/RenderLock.h"
 #include "trains/CTrainControler.h"
@@ -43,18 +45,61 @@ void requestPanelRefresh() {
     }
 }
 
+// On a large layout the vehicles and the track under them are no longer in the cache from the
+// last step. A vehicle's cars are mostly listed just after it, so the vehicles a few places
+// further down the list are loaded while this one runs, in three stages: the vehicle, then
+// its lines, then their points. A stage reads only a vehicle still registered.
+void prefetchAhead(const std::vector<CTrainItem*>& list, std::size_t i) {
+    constexpr std::size_t kVehicleAhead = 12;
+    constexpr std::size_t kTrackAhead = 8;
+    constexpr std::size_t kPointsAhead = 4;
+    if (i + kVehicleAhead < list.size()) {
+        CTrainItem::prefetchVehicle(list[i + kVehicleAhead]);
+    }
+    if (i + kTrackAhead < list.size()) {
+        const CTrainItem* v = list[i + kTrackAhead];
+        if (findVehicle(v->id()) == v) {
+            v->prefetchTrack();
+        }
+    }
+    if (i + kPointsAhead < list.size()) {
+        const CTrainItem* v = list[i + kPointsAhead];
+        if (findVehicle(v->id()) == v) {
+            v->prefetchPoints();
+        }
+    }
+}
+
 } // namespace
 
 // The tiles ahead of a vehicle's wheel set 1. On rail and monorail lines the way ahead is
-// fixed by the points, so the walk is made once and each further tile continues it. On road
-// lines every crossing may pick a junction branch at random, so each distance is walked
-// afresh from the vehicle, as tileAhead does.
+// fixed by the points, so the walk is made once and each further tile continues it; the
+// vehicle keeps the walk (AheadMemo) for the next step while it still holds, so that a train
+// on a long line does not read the track ahead again every step. On road lines every crossing
+// may pick a junction branch at random, so each distance is walked afresh from the vehicle,
+// as tileAhead does.
 class AheadWalk {
 public:
     explicit AheadWalk(const CTrainItem* v) : vehicle_(v) {
-        if (v != nullptr) {
-            cursor_ = v->wheelSet1();
-            random_ = isValidPosition(cursor_) && cursor_.line->isKind2to4();
+        if (v == nullptr) {
+            return;
+        }
+        const TrackPosition& start = v->wheelSet1();
+        random_ = isValidPosition(start) && start.line->isKind2to4();
+        if (random_) {
+            return;
+        }
+        memo_ = &v->aheadMemo();
+        const std::uint64_t track = model::edited::revision();
+        const std::uint64_t lines = model::lineRegistryRevision();
+        if (memo_->line != start.line || memo_->backward != start.backward ||
+            memo_->trackRevision != track || memo_->lineRevision != lines) {
+            *memo_ = AheadMemo{};
+            memo_->line = start.line;
+            memo_->backward = start.backward;
+            memo_->trackRevision = track;
+            memo_->lineRevision = lines;
+            memo_->cursor = start;
         }
     }
     // The tile `lines` (1 … 4) line ends ahead, or null when there is none.
@@ -66,24 +111,30 @@ public:
             model::CTrackItem* found = nullptr;
             return vehicle_->tileAhead(found, lines) ? found : nullptr;
         }
-        while (found_ < lines && !ended_) {
-            if (skipLines(cursor_, 1)) {
-                tiles_[static_cast<std::size_t>(found_++)] = cursor_.line->getOwner();
-            } else {
-                ended_ = true;
+        AheadMemo& m = *memo_;
+        while (m.found < lines && !m.ended) {
+            const TrackPosition from = m.cursor;
+            if (!skipLines(m.cursor, 1)) {
+                m.ended = true;
+                break;
+            }
+            m.tiles[static_cast<std::size_t>(m.found++)] = m.cursor.line->getOwner();
+            // A line end with a choice (a point's occupant picks the branch) may lead
+            // elsewhere next time: the walk is not kept past this step.
+            TrackPosition remembered;
+            if (m.line != nullptr &&
+                !from.line->rememberedNext(from.backward != 0, m.trackRevision, remembered)) {
+                m.line = nullptr;
             }
         }
-        return lines <= found_ ? tiles_[static_cast<std::size_t>(lines - 1)] : nullptr;
+        return lines <= m.found ? m.tiles[static_cast<std::size_t>(lines - 1)] : nullptr;
     }
 
 private:
     static constexpr int kMost = 4;
     const CTrainItem* vehicle_;
-    TrackPosition cursor_;
-    std::array<model::CTrackItem*, kMost> tiles_{};
-    int found_ = 0;
+    AheadMemo* memo_ = nullptr;
     bool random_ = false;
-    bool ended_ = false;
 };
 
 double speedForLevel(std::int32_t level, std::int32_t max) {
@@ -436,7 +487,10 @@ bool CTrainControler::runVehicles(double dt) {
     index.rebuild(vehicles_, scratch.leaders);
     // A copy: a vehicle's move may change the list (a hook deleting a vehicle).
     scratch.vehicles.assign(vehicles_.begin(), vehicles_.end());
-    for (CTrainItem* v : scratch.vehicles) {
+    const std::vector<CTrainItem*>& list = scratch.vehicles;
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        prefetchAhead(list, i);
+        CTrainItem* v = list[i];
         if (findVehicle(v->id()) != v || !v->isSelfPropelled()) {
             continue;
         }

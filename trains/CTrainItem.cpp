@@ -241,6 +241,45 @@ bool CTrainItem::tileAhead(model::CTrackItem*& tile, int lineCount) const {
     return tile != nullptr;
 }
 
+// ----- prefetching -----
+
+namespace {
+
+void prefetchBytes(const void* address, std::size_t size) {
+    const auto* bytes = static_cast<const char*>(address);
+    for (std::size_t offset = 0; offset < size; offset += 64) {
+        __builtin_prefetch(bytes + offset);
+    }
+}
+
+} // namespace
+
+void CTrainItem::prefetchVehicle(const CTrainItem* v) {
+    prefetchBytes(v, sizeof(CTrainItem));
+}
+
+void CTrainItem::prefetchTrack() const {
+    for (const model::LineItem* line : {position_.line, wheelSet2_.line}) {
+        if (line != nullptr) {
+            prefetchBytes(line, sizeof(model::LineItem));
+        }
+    }
+    if (wheel_) {
+        prefetchBytes(wheel_.get(), sizeof(CTrainItemWheel));
+    }
+    if (tile1_ != nullptr) {
+        __builtin_prefetch(tile1_);
+    }
+}
+
+void CTrainItem::prefetchPoints() const {
+    for (const TrackPosition* p : {&position_, &wheelSet2_}) {
+        if (p->line != nullptr) {
+            p->line->prefetchPointsAround(p->pointIndex);
+        }
+    }
+}
+
 // ----- running -----
 
 void CTrainItem::setSpeed(double v) {

@@ -31,7 +31,21 @@ inline constexpr std::size_t kVehicleRecordHead = 304;
 // hold registry identities; every link is looked up before use, so a deleted neighbour reads
 // as none. Chain walks stop at a missing link, back at their start, or at any vehicle met
 // twice (a loop that a damaged file created), so they always end.
-class CTrainItem {
+// The tiles ahead of a vehicle's wheel set 1 as the controller last walked them: while the
+// wheel set stays on the same line, no track changed and no line came or went, and every line
+// end on the way had a single way on, the walk ends where it did before.
+struct AheadMemo {
+    const model::LineItem* line = nullptr; // the line the walk started from; null: none kept
+    std::uint8_t backward = 0;
+    std::uint64_t trackRevision = 0;
+    std::uint64_t lineRevision = 0;
+    TrackPosition cursor; // where the walk stopped
+    std::array<model::CTrackItem*, 4> tiles{};
+    int found = 0;
+    bool ended = false;
+};
+
+class alignas(64) CTrainItem {
 public:
     // Placed on `tile` when given (and then entered in the controller's list).
     CTrainItem(model::CTrackItem* tile, std::int32_t typeCode, std::string_view modelName);
@@ -196,6 +210,17 @@ public:
     std::int32_t recordedRear() const { return recordedRear_; }
     std::int32_t recordedFront() const { return recordedFront_; }
 
+    // Start loading what a step reads of a vehicle, in stages a few vehicles apart so that
+    // each reads only what the stage before brought in: the vehicle itself (its address
+    // only, so any pointer will do), then its lines, wheel and tile, then the points under
+    // its wheel sets.
+    static void prefetchVehicle(const CTrainItem* v);
+    void prefetchTrack() const;
+    void prefetchPoints() const;
+
+    // The controller's remembered walk ahead (kept by the controller thread alone).
+    AheadMemo& aheadMemo() const { return aheadMemo_; }
+
     void updatePlacement(bool movePane);
     // Recomputes both wheel sets from the position; an invalid position writes
     // "!! error updateCurrentStepInfo (2)" to the debug output and changes nothing.
@@ -215,8 +240,10 @@ private:
     template <typename Sink> void walkChain(bool front, Sink&& sink) const;
     void turnOne(bool reverseRunning);
 
+    // A step reads every vehicle's identity, links, kind and tile (the first cache line),
+    // then the running state and placement of the vehicles that move; what a step never reads
+    // comes last.
     VehicleId id_ = 0;
-    std::unique_ptr<VehiclePane> pane_;
     VehicleId rearLink_ = 0;
     VehicleId frontLink_ = 0;
     std::int32_t typeCode_ = 0;
@@ -225,34 +252,33 @@ private:
     bool active_ = true;
     bool blocked_ = false;
     bool engineStopped_ = false;
-    double lastSmokeTime_ = 0;
-    double chaseHeightOffset_ = 0;
-    double chaseSideOffset_ = 0;
-    std::string modelName_;
+    model::CTrackItem* tile1_ = nullptr;
+    std::uint64_t tile1Revision_ = 0;
+    std::array<std::int32_t, 2> grid1_{}; // board-wide layout units, never wrapped
+    double speed_ = 0;
+    double speedRatio_ = 1.0;
+    double accelTimer_ = 0;
+    double accelState_ = 1.0;
     std::unique_ptr<CTrainItemWheel> wheel_;
     TrackPosition position_;
     TrackPosition wheelSet1_;
     TrackPosition wheelSet2_;
-    model::CTrackItem* tile1_ = nullptr;
     model::CTrackItem* tile2_ = nullptr;
-    // The tile registry's revision when tile1_ was derived (see currentTile).
-    std::uint64_t tile1Revision_ = 0;
     int layer1_ = 0;
     int layer2_ = 0;
-    std::array<std::int32_t, 2> grid1_{}; // board-wide layout units, never wrapped
     std::array<std::int32_t, 2> grid2_{};
     model::Vec3d point1_;
     model::Vec3d point2_;
     double height1_ = 0;
     double height2_ = 0;
-    // The last horizontal direction from wheel set 1 to wheel set 2 (layout units), kept for
-    // when both sets stand on one point near a track end; zero while unknown.
     std::array<double, 2> heading_{};
     std::vector<model::LineItem*> traversedLines_;
-    double speed_ = 0;
-    double speedRatio_ = 1.0;
-    double accelTimer_ = 0;
-    double accelState_ = 1.0;
+    mutable AheadMemo aheadMemo_;
+    std::unique_ptr<VehiclePane> pane_;
+    double lastSmokeTime_ = 0;
+    double chaseHeightOffset_ = 0;
+    double chaseSideOffset_ = 0;
+    std::string modelName_;
     bool savedAsTail_ = false;
     std::int32_t recordedRear_ = 0;
     std::int32_t recordedFront_ = 0;

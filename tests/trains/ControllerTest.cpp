@@ -9,6 +9,7 @@
 #include "model/CTrackItem.h"
 #include "model/CZarnoltDocument.h"
 #include "model/DocumentRecords.h"
+#include "model/TrackHeights.h"
 #include "model/TrackTiles.h"
 #include "platform/RenderLock.h"
 #include "support/RenderLockHeldElsewhere.h"
@@ -424,6 +425,61 @@ TEST_F(ControllerTest, TheAutomaticTrainStopLooksFourLinesAheadForTrainsAndAutom
             EXPECT_EQ(controller_->pathIsClear(*runner, {}), !blocksWithoutLeaders);
         }
     }
+}
+
+// A train's way ahead is kept from step to step; it must still follow a point set the other
+// way and any change of the track ahead.
+TEST_F(ControllerTest, TheWayAheadFollowsThePointSettingAndTrackChanges) {
+    // Row 1: a straight tile, a point (straight on east, or a curve north to (1, 0)), then
+    // straight tiles (2 … 4, 1).
+    straightRun(0, 0, 1);
+    CTrackItem* junction = tileWithLine(1, 1, 0, shapePoints(1));
+    junction->getTrack().addLine(shapePoints(2), 1);
+    straightRun(2, 4, 1);
+    tileWithLine(1, 0, 0, shapePoints(1, [](const Pt& p) { return Pt(p.z, 40 - p.x); }));
+    ASSERT_TRUE(junction->addControlItem(KindPoint));
+    afterEdit();
+    CTrainItem* runner = createVehicle(tileAt(0, {0, 1}), TypeElectric, {});
+    ASSERT_NE(runner, nullptr);
+    CTrackItem* ahead = nullptr;
+    if (!runner->tileAhead(ahead, 1) || ahead != junction) {
+        ASSERT_TRUE(runner->placeOnTile(tileAt(0, {0, 1}), true));
+    }
+    ASSERT_TRUE(runner->tileAhead(ahead, 1) && ahead == junction);
+    // A standing train on the north branch, two tiles ahead when the point is set that way.
+    CTrainItem* north = createVehicle(tileAt(0, {1, 0}), TypeElectric, {});
+    ASSERT_NE(north, nullptr);
+    north->halt();
+    auto clear = [&] { return controller_->pathIsClear(*runner, controller_->trainLeaders()); };
+    for (const std::uintptr_t setting : {1u, 0u, 1u, 0u}) {
+        SCOPED_TRACE(testing::Message() << "point setting " << setting);
+        junction->pointItem()->setOccupant(setting);
+        // Asked twice, so that the second answer may come from the kept walk.
+        EXPECT_EQ(clear(), setting == 0);
+        EXPECT_EQ(clear(), setting == 0);
+    }
+    // On plain track a standing train three tiles ahead; a gap two tiles ahead ends the way
+    // before it, and filling the gap blocks the way again.
+    deleteAllVehicles();
+    deleteAllTiles();
+    straightRun(0, 9, kRow);
+    runner = vehicleAt(4, TypeElectric);
+    ASSERT_NE(runner, nullptr);
+    const int direction = directionOf(*runner);
+    CTrainItem* standing = vehicleAt(4 + 3 * direction, TypeElectric);
+    ASSERT_NE(standing, nullptr);
+    standing->halt();
+    EXPECT_FALSE(clear());
+    EXPECT_FALSE(clear());
+    const int gap = 4 + 2 * direction;
+    deleteTile(tileAt(0, {static_cast<std::int16_t>(gap), kRow}));
+    afterEdit();
+    EXPECT_TRUE(clear());
+    EXPECT_TRUE(clear());
+    straightRun(gap, gap, kRow);
+    afterEdit();
+    EXPECT_FALSE(clear());
+    EXPECT_FALSE(clear());
 }
 
 TEST_F(ControllerTest, AStepWhileAnEditHoldsTheModelMovesNothingAndNoStepCoversMoreThanATenth) {
