@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstddef>
 #include <unordered_set>
 
 #include "items/C3DItemObject.h"
@@ -246,6 +247,9 @@ bool CTrainItem::tileAhead(model::CTrackItem*& tile, int lineCount) const {
 namespace {
 
 void prefetchBytes(const void* address, std::size_t size) {
+    if (address == nullptr) {
+        return;
+    }
     const auto* bytes = static_cast<const char*>(address);
     for (std::size_t offset = 0; offset < size; offset += 64) {
         __builtin_prefetch(bytes + offset);
@@ -255,21 +259,23 @@ void prefetchBytes(const void* address, std::size_t size) {
 } // namespace
 
 void CTrainItem::prefetchVehicle(const CTrainItem* v) {
-    prefetchBytes(v, sizeof(CTrainItem));
+    // The running state, the placement and the remembered walk; what follows is not read
+    // in a step. Compilers give member offsets of any class without virtual bases.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+    constexpr std::size_t kHead = offsetof(CTrainItem, lastSmokeTime_);
+#pragma GCC diagnostic pop
+    prefetchBytes(v, kHead);
 }
 
 void CTrainItem::prefetchTrack() const {
-    for (const model::LineItem* line : {position_.line, wheelSet2_.line}) {
-        if (line != nullptr) {
-            prefetchBytes(line, sizeof(model::LineItem));
-        }
+    // A line's placement data and curve come first; its links are read at line ends only.
+    constexpr std::size_t kLineHead = 192;
+    prefetchBytes(position_.line, kLineHead);
+    if (wheelSet2_.line != position_.line) {
+        prefetchBytes(wheelSet2_.line, kLineHead);
     }
-    if (wheel_) {
-        prefetchBytes(wheel_.get(), sizeof(CTrainItemWheel));
-    }
-    if (tile1_ != nullptr) {
-        __builtin_prefetch(tile1_);
-    }
+    __builtin_prefetch(tile1_);
 }
 
 void CTrainItem::prefetchPoints() const {

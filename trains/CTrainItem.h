@@ -260,6 +260,7 @@ private:
     double accelTimer_ = 0;
     double accelState_ = 1.0;
     std::unique_ptr<CTrainItemWheel> wheel_;
+    std::unique_ptr<VehiclePane> pane_; // asked after every move
     TrackPosition position_;
     TrackPosition wheelSet1_;
     TrackPosition wheelSet2_;
@@ -274,7 +275,6 @@ private:
     std::array<double, 2> heading_{};
     std::vector<model::LineItem*> traversedLines_;
     mutable AheadMemo aheadMemo_;
-    std::unique_ptr<VehiclePane> pane_;
     double lastSmokeTime_ = 0;
     double chaseHeightOffset_ = 0;
     double chaseSideOffset_ = 0;
