@@ -216,15 +216,23 @@ private:
     std::array<bool, model::kTrackLayers> used_{};
 };
 
-// Rows of a rectangle (offsets from its top) whose tiles move only among themselves.
-using Bands = std::vector<std::vector<int>>;
+// A part of a rectangle, in offsets from its top-left corner, both corners included.
+struct Span {
+    int firstColumn = 0;
+    int firstRow = 0;
+    int lastColumn = 0;
+    int lastRow = 0;
+};
+
+// Parts of a rectangle whose tiles move only among themselves.
+using Bands = std::vector<std::vector<Span>>;
 
 // Moves every tile of the rectangle to the cell `map` gives (relative to the rectangle's
 // top-left corner) and reshapes its content on the way. The content moves (its lines and
 // items keep their addresses) and ends as a copy of it would: the tile is first reduced to
-// what a copy holds, then its content is taken and reshaped. Each band of rows is taken and
-// written whole before the next, while its tiles are still in the cache; every step on a
-// tile touches that tile alone, so the order of the bands changes nothing.
+// what a copy holds, then its content is taken and reshaped. Each band is taken and written
+// whole before the next, while its tiles are still in the cache; every step on a tile touches
+// that tile alone, so the order of the bands changes nothing.
 void moveArea(const Rect& rect, const CellMap& map, const Reshape& reshape, const Bands& bands,
               Transfer transfer) {
     if (transfer == Transfer::Copy) {
@@ -243,14 +251,15 @@ void moveArea(const Rect& rect, const CellMap& map, const Reshape& reshape, cons
     std::vector<std::pair<model::TileContent, model::TilePos>> moving;
     std::vector<model::CTrackItem*> cleared;
     LinkDropper links(rect);
-    for (const std::vector<int>& band : bands) {
+    for (const std::vector<Span>& band : bands) {
         tiles.clear();
-        for (const int dr : band) {
-            const int row = rect.first.row + dr;
-            const Rect line{rect.layer, cell(rect.first.column, row),
-                            cell(rect.second.column, row)};
+        for (const Span& span : band) {
+            const Rect part{
+                rect.layer,
+                cell(rect.first.column + span.firstColumn, rect.first.row + span.firstRow),
+                cell(rect.first.column + span.lastColumn, rect.first.row + span.lastRow)};
             const std::size_t before = tiles.size();
-            appendTilesIn(line, tiles);
+            appendTilesIn(part, tiles);
             links.dropAround(std::span(tiles).subspan(before));
         }
         moving.clear();
@@ -416,33 +425,56 @@ bool mirrorSelectedTile(bool leftRight) {
 
 namespace {
 
-// One band of every row (a turn moves rows into columns).
-Bands wholeRect(int height) {
-    Bands bands(1);
-    for (int dr = 0; dr < height; ++dr) {
-        bands[0].push_back(dr);
-    }
-    return bands;
+// The whole rectangle as one band.
+Bands wholeRect(int width, int height) {
+    return {{Span{0, 0, width - 1, height - 1}}};
 }
 
 // Each row a band of its own (a left-right mirror keeps tiles in their row).
-Bands eachRow(int height) {
+Bands eachRow(int width, int height) {
     Bands bands;
     for (int dr = 0; dr < height; ++dr) {
-        bands.push_back({dr});
+        bands.push_back({Span{0, dr, width - 1, dr}});
     }
     return bands;
 }
 
-// Each row with its mirror image (a top-bottom mirror swaps them).
-Bands rowPairs(int height) {
+// Each row with its mirror image (a top-bottom mirror or a half turn swaps them).
+Bands rowPairs(int width, int height) {
     Bands bands;
     for (int dr = 0; dr <= height - 1 - dr; ++dr) {
         if (dr == height - 1 - dr) {
-            bands.push_back({dr});
+            bands.push_back({Span{0, dr, width - 1, dr}});
         } else {
-            bands.push_back({dr, height - 1 - dr});
+            bands.push_back(
+                {Span{0, dr, width - 1, dr}, Span{0, height - 1 - dr, width - 1, height - 1 - dr}});
         }
+    }
+    return bands;
+}
+
+// Blocks of an edge × edge square that its quarter turns carry onto each other: a block of the
+// top-left quarter with its three turned images holds whole cycles of the turn, so a square
+// moves a few small blocks at a time instead of all at once. The middle cell of an odd square
+// turns onto itself. Blocks are at most 8 × 8 tiles (four fit in the cache together), and
+// smaller squares are cut as finely, so that a quarter always holds several.
+Bands turnCycles(int edge) {
+    const int block = std::clamp(edge / 4, 1, 8);
+    Bands bands;
+    const int rowsEnd = edge / 2;
+    const int columnsEnd = (edge + 1) / 2;
+    const int last = edge - 1;
+    for (int r0 = 0; r0 < rowsEnd; r0 += block) {
+        const int r1 = std::min(r0 + block, rowsEnd) - 1;
+        for (int c0 = 0; c0 < columnsEnd; c0 += block) {
+            const int c1 = std::min(c0 + block, columnsEnd) - 1;
+            bands.push_back({Span{c0, r0, c1, r1}, Span{last - r1, c0, last - r0, c1},
+                             Span{last - c1, last - r1, last - c0, last - r0},
+                             Span{r0, last - c1, r1, last - c0}});
+        }
+    }
+    if (edge % 2 == 1) {
+        bands.push_back({Span{edge / 2, edge / 2, edge / 2, edge / 2}});
     }
     return bands;
 }
@@ -470,7 +502,13 @@ bool turnArea(int layer, model::TilePos a, model::TilePos b, int quarterTurns, T
             }
             return cell(dc, dr);
         },
-        Reshape{turns, Reshape::None}, wholeRect(height), transfer);
+        Reshape{turns, Reshape::None},
+        // A half turn swaps rows; quarter turns of a square cycle blocks; a quarter turn of
+        // any other rectangle lands partly outside it and moves all of it at once.
+        turns == 2        ? rowPairs(width, height)
+        : width == height ? turnCycles(width)
+                          : wholeRect(width, height),
+        transfer);
     if (wasSelected) {
         const bool swapped = (turns % 2) == 1;
         selectClipped(layer, rect.first,
@@ -495,7 +533,7 @@ bool flipArea(int layer, model::TilePos a, model::TilePos b, bool leftRight, Tra
             return leftRight ? cell(width - 1 - dc, dr) : cell(dc, height - 1 - dr);
         },
         Reshape{0, leftRight ? Reshape::LeftRight : Reshape::TopBottom},
-        leftRight ? eachRow(height) : rowPairs(height), transfer);
+        leftRight ? eachRow(width, height) : rowPairs(width, height), transfer);
     model::afterEdit();
     return true;
 }

@@ -49,6 +49,10 @@ struct MoveCase {
 const std::vector<MoveCase>& cases() {
     static const std::vector<MoveCase> all = {
         {"turn a square once", Op::Rotate, 0, cell(2, 2), cell(7, 7), 1},
+        {"turn the largest square once", Op::Rotate, 0, cell(0, 0), cell(11, 11), 1},
+        {"turn an odd square three times", Op::Rotate, 1, cell(1, 0), cell(11, 10), 3},
+        {"turn an odd square twice", Op::Rotate, 0, cell(2, 1), cell(10, 9), 2},
+        {"turn a square partly off the board", Op::Rotate, 2, cell(5, 2), cell(14, 11), 1},
         {"turn an oblong three times", Op::Rotate, 1, cell(1, 1), cell(8, 4), 3},
         {"turn the whole board twice", Op::Rotate, 0, cell(0, 0), cell(13, 11), 2},
         {"turn an oblong partly off the board", Op::Rotate, 2, cell(9, 5), cell(13, 11), 1},
