@@ -10,8 +10,10 @@ namespace model::edited {
 
 namespace {
 
-// Past this many marks a full recomputation is cheaper than sorting them out.
-constexpr std::size_t kMaxCells = 1u << 15;
+// Past this many marks a full recomputation is cheaper than sorting them out. Sorting a
+// million marks takes a few tens of milliseconds, a full recomputation of a large board ten
+// times that; afterEdit still recomputes everything once a quarter of the board changed.
+constexpr std::size_t kMaxCells = 1u << 20;
 
 struct Tracker {
     std::mutex mutex;

@@ -10,7 +10,7 @@ class CTrackItem;
 
 // The board cells whose track changed since the last height recomputation: every change of a
 // board tile's lines, links, elevation or presence marks its cell, so that afterEdit can redo
-// only what those cells reach. Past a few thousand cells (or after a bulk change) the record
+// only what those cells reach. Past a million marks (or after a bulk change) the record
 // just says "everything".
 namespace edited {
 

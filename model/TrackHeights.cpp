@@ -288,22 +288,48 @@ constexpr int kReach = 2;
 // with the same inputs, so its heights stand; every group that has one is redone whole, in
 // board order.
 void recomputeAround(const std::vector<std::uint32_t>& cells) {
+    // The cells within reach of an edited cell, each once and in key order (by row, then
+    // column): marked in a grid over the edit's bounds rather than listed and sorted.
     std::vector<std::uint32_t> region;
-    region.reserve(cells.size() * (2 * kReach + 1) * (2 * kReach + 1));
-    for (std::uint32_t key : cells) {
-        const TilePos pos = unpackTilePos(key);
-        for (int dr = -kReach; dr <= kReach; ++dr) {
-            for (int dc = -kReach; dc <= kReach; ++dc) {
-                const TilePos near{static_cast<std::int16_t>(pos.column + dc),
-                                   static_cast<std::int16_t>(pos.row + dr)};
-                if (isValidTilePos(near)) {
-                    region.push_back(packTilePos(near));
+    if (!cells.empty()) {
+        int left = kMaxBoardSize;
+        int right = 0;
+        int top = kMaxBoardSize;
+        int bottom = 0;
+        for (std::uint32_t key : cells) {
+            const TilePos pos = unpackTilePos(key);
+            left = std::min<int>(left, pos.column);
+            right = std::max<int>(right, pos.column);
+            top = std::min<int>(top, pos.row);
+            bottom = std::max<int>(bottom, pos.row);
+        }
+        left = std::max(left - kReach, 0);
+        top = std::max(top - kReach, 0);
+        right = std::min(right + kReach, kMaxBoardSize);
+        bottom = std::min(bottom + kReach, kMaxBoardSize);
+        const int width = right - left + 1;
+        const int height = bottom - top + 1;
+        std::vector<std::uint8_t> marked(static_cast<std::size_t>(std::max(width, 0)) *
+                                         static_cast<std::size_t>(std::max(height, 0)));
+        for (std::uint32_t key : cells) {
+            const TilePos pos = unpackTilePos(key);
+            for (int row = std::max<int>(pos.row - kReach, top);
+                 row <= std::min<int>(pos.row + kReach, bottom); ++row) {
+                for (int column = std::max<int>(pos.column - kReach, left);
+                     column <= std::min<int>(pos.column + kReach, right); ++column) {
+                    marked[static_cast<std::size_t>(row - top) * width + (column - left)] = 1;
+                }
+            }
+        }
+        for (int row = top; row <= bottom; ++row) {
+            for (int column = left; column <= right; ++column) {
+                if (marked[static_cast<std::size_t>(row - top) * width + (column - left)] != 0) {
+                    region.push_back(packTilePos(
+                        {static_cast<std::int16_t>(column), static_cast<std::int16_t>(row)}));
                 }
             }
         }
     }
-    std::sort(region.begin(), region.end());
-    region.erase(std::unique(region.begin(), region.end()), region.end());
 
     std::vector<LineItem*> nearEdit;
     for (std::uint32_t key : region) {
