@@ -1,12 +1,20 @@
-// Turning, mirroring and pasting a whole square of track (straight lines with a point on every
-// tenth tile) on a board of the same size, from 50 × 50 to 400 × 400; afterEdit included.
-// "perTile" is the time per tile of the square; it should stay flat as the square grows.
+// Turning, mirroring and pasting a square of track (straight lines with a point on every
+// tenth tile), from 50 × 50 to 400 × 400; afterEdit included. "perTile" is the time per tile of
+// the square; it should stay flat as the square grows.
+//
+// The main benchmarks (…Area) work on the same 400 × 400 board at every size, and each
+// iteration edits the next of the (400 / n)² squares the board holds. So every edit finds its
+// tiles as a user's edit does, not touched since the rest of the board was, and a small square
+// is not measured in the cache while a large one cannot be. The …Repeated forms edit one board
+// of the square's own size over and over: a small square then stays in the cache from one
+// iteration to the next, and they show what the cache is worth.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "editing/EditCommands.h"
 #include "model/CTrackItem.h"
@@ -49,7 +57,75 @@ void finish(benchmark::State& state, int edge) {
     model::deleteAllTiles();
 }
 
+constexpr int kBoard = 400;
+
+struct Square {
+    model::TilePos first;
+    model::TilePos last;
+};
+
+// The edge × edge squares that tile the shared board, row by row.
+std::vector<Square> squaresOfBoard(int edge) {
+    std::vector<Square> squares;
+    for (int row = 0; row + edge <= kBoard; row += edge) {
+        for (int column = 0; column + edge <= kBoard; column += edge) {
+            squares.push_back({cell(column, row), cell(column + edge - 1, row + edge - 1)});
+        }
+    }
+    return squares;
+}
+
+// Runs `edit` on each square of the shared board in turn.
+template <typename Edit> void editSquares(benchmark::State& state, Edit&& edit) {
+    const int edge = static_cast<int>(state.range(0));
+    auto document = filledBoard(kBoard);
+    const auto squares = squaresOfBoard(edge);
+    std::size_t next = 0;
+    for (auto _ : state) {
+        edit(squares[next]);
+        next = (next + 1) % squares.size();
+        state.PauseTiming();
+        model::purgeEmptiedTiles();
+        state.ResumeTiming();
+    }
+    finish(state, edge);
+}
+
 void BM_RotateArea(benchmark::State& state) {
+    editSquares(state, [](const Square& s) { editing::rotateArea(0, s.first, s.last, 1); });
+}
+
+void BM_MirrorArea(benchmark::State& state) {
+    editSquares(state, [](const Square& s) { editing::mirrorArea(0, s.first, s.last, true); });
+}
+
+// The first square copied once, then pasted into each square in turn.
+void BM_PasteArea(benchmark::State& state) {
+    const int edge = static_cast<int>(state.range(0));
+    auto document = filledBoard(kBoard);
+    const auto squares = squaresOfBoard(edge);
+    model::setSelection(0, squares[0].first, squares[0].last);
+    const auto block = editing::copySelection();
+    if (!block) {
+        state.SkipWithError("copy failed");
+        return;
+    }
+    std::size_t next = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        model::setSelection(0, squares[next].first, squares[next].last);
+        next = (next + 1) % squares.size();
+        state.ResumeTiming();
+        editing::pasteIntoSelection(*block);
+        model::afterEdit();
+        state.PauseTiming();
+        model::purgeEmptiedTiles();
+        state.ResumeTiming();
+    }
+    finish(state, edge);
+}
+
+void BM_RotateAreaRepeated(benchmark::State& state) {
     const int edge = static_cast<int>(state.range(0));
     auto document = filledBoard(edge);
     for (auto _ : state) {
@@ -61,7 +137,7 @@ void BM_RotateArea(benchmark::State& state) {
     finish(state, edge);
 }
 
-void BM_MirrorArea(benchmark::State& state) {
+void BM_MirrorAreaRepeated(benchmark::State& state) {
     const int edge = static_cast<int>(state.range(0));
     auto document = filledBoard(edge);
     for (auto _ : state) {
@@ -74,7 +150,7 @@ void BM_MirrorArea(benchmark::State& state) {
 }
 
 // The whole board copied once, then pasted over itself.
-void BM_PasteArea(benchmark::State& state) {
+void BM_PasteAreaRepeated(benchmark::State& state) {
     const int edge = static_cast<int>(state.range(0));
     auto document = filledBoard(edge);
     model::setSelection(0, cell(0, 0), cell(edge - 1, edge - 1));
@@ -96,5 +172,23 @@ void BM_PasteArea(benchmark::State& state) {
 BENCHMARK(BM_RotateArea)->Arg(50)->Arg(100)->Arg(200)->Arg(400)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MirrorArea)->Arg(50)->Arg(100)->Arg(200)->Arg(400)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PasteArea)->Arg(50)->Arg(100)->Arg(200)->Arg(400)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RotateAreaRepeated)
+    ->Arg(50)
+    ->Arg(100)
+    ->Arg(200)
+    ->Arg(400)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MirrorAreaRepeated)
+    ->Arg(50)
+    ->Arg(100)
+    ->Arg(200)
+    ->Arg(400)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PasteAreaRepeated)
+    ->Arg(50)
+    ->Arg(100)
+    ->Arg(200)
+    ->Arg(400)
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
