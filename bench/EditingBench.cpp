@@ -11,7 +11,9 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -48,12 +50,39 @@ std::unique_ptr<model::CZarnoltDocument> filledBoard(int edge) {
     return document;
 }
 
-void finish(benchmark::State& state, int edge) {
+// The processor time of the timed part of each iteration, kept by hand as well, so that each
+// benchmark can report its time per tile against its own 50 × 50 run ("perTile_vs_50"; the goal
+// is at most 1.3 at every size).
+class TimedParts {
+public:
+    void begin() { start_ = threadSeconds(); }
+    void end() { seconds_ += threadSeconds() - start_; }
+    double seconds() const { return seconds_; }
+
+private:
+    static double threadSeconds() {
+        timespec t{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+    }
+    double start_ = 0;
+    double seconds_ = 0;
+};
+
+void finish(benchmark::State& state, int edge, const TimedParts& parts, const std::string& name) {
     const double tiles = static_cast<double>(edge) * edge;
     state.counters["tiles"] = tiles;
     state.counters["perTile"] =
         benchmark::Counter(tiles * static_cast<double>(state.iterations()),
                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    static std::map<std::string, double> perTileAt50;
+    const double perTile = parts.seconds() / (tiles * static_cast<double>(state.iterations()));
+    if (edge == 50) {
+        perTileAt50[name] = perTile;
+    }
+    if (const auto it = perTileAt50.find(name); it != perTileAt50.end() && it->second > 0) {
+        state.counters["perTile_vs_50"] = perTile / it->second;
+    }
     model::deleteAllTiles();
 }
 
@@ -76,27 +105,32 @@ std::vector<Square> squaresOfBoard(int edge) {
 }
 
 // Runs `edit` on each square of the shared board in turn.
-template <typename Edit> void editSquares(benchmark::State& state, Edit&& edit) {
+template <typename Edit>
+void editSquares(benchmark::State& state, const std::string& name, Edit&& edit) {
     const int edge = static_cast<int>(state.range(0));
     auto document = filledBoard(kBoard);
     const auto squares = squaresOfBoard(edge);
     std::size_t next = 0;
+    TimedParts parts;
     for (auto _ : state) {
+        parts.begin();
         edit(squares[next]);
+        parts.end();
         next = (next + 1) % squares.size();
         state.PauseTiming();
         model::purgeEmptiedTiles();
         state.ResumeTiming();
     }
-    finish(state, edge);
+    finish(state, edge, parts, name);
 }
 
 void BM_RotateArea(benchmark::State& state) {
-    editSquares(state, [](const Square& s) { editing::rotateArea(0, s.first, s.last, 1); });
+    editSquares(state, "turn", [](const Square& s) { editing::rotateArea(0, s.first, s.last, 1); });
 }
 
 void BM_MirrorArea(benchmark::State& state) {
-    editSquares(state, [](const Square& s) { editing::mirrorArea(0, s.first, s.last, true); });
+    editSquares(state, "mirror",
+                [](const Square& s) { editing::mirrorArea(0, s.first, s.last, true); });
 }
 
 // The first square copied once, then pasted into each square in turn.
@@ -111,42 +145,51 @@ void BM_PasteArea(benchmark::State& state) {
         return;
     }
     std::size_t next = 0;
+    TimedParts parts;
     for (auto _ : state) {
         state.PauseTiming();
         model::setSelection(0, squares[next].first, squares[next].last);
         next = (next + 1) % squares.size();
         state.ResumeTiming();
+        parts.begin();
         editing::pasteIntoSelection(*block);
         model::afterEdit();
+        parts.end();
         state.PauseTiming();
         model::purgeEmptiedTiles();
         state.ResumeTiming();
     }
-    finish(state, edge);
+    finish(state, edge, parts, "paste");
 }
 
 void BM_RotateAreaRepeated(benchmark::State& state) {
     const int edge = static_cast<int>(state.range(0));
     auto document = filledBoard(edge);
+    TimedParts parts;
     for (auto _ : state) {
+        parts.begin();
         editing::rotateArea(0, cell(0, 0), cell(edge - 1, edge - 1), 1);
+        parts.end();
         state.PauseTiming();
         model::purgeEmptiedTiles();
         state.ResumeTiming();
     }
-    finish(state, edge);
+    finish(state, edge, parts, "turn repeated");
 }
 
 void BM_MirrorAreaRepeated(benchmark::State& state) {
     const int edge = static_cast<int>(state.range(0));
     auto document = filledBoard(edge);
+    TimedParts parts;
     for (auto _ : state) {
+        parts.begin();
         editing::mirrorArea(0, cell(0, 0), cell(edge - 1, edge - 1), true);
+        parts.end();
         state.PauseTiming();
         model::purgeEmptiedTiles();
         state.ResumeTiming();
     }
-    finish(state, edge);
+    finish(state, edge, parts, "mirror repeated");
 }
 
 // The whole board copied once, then pasted over itself.
@@ -159,14 +202,17 @@ void BM_PasteAreaRepeated(benchmark::State& state) {
         state.SkipWithError("copy failed");
         return;
     }
+    TimedParts parts;
     for (auto _ : state) {
+        parts.begin();
         editing::pasteIntoSelection(*block);
         model::afterEdit();
+        parts.end();
         state.PauseTiming();
         model::purgeEmptiedTiles();
         state.ResumeTiming();
     }
-    finish(state, edge);
+    finish(state, edge, parts, "paste repeated");
 }
 
 BENCHMARK(BM_RotateArea)->Arg(50)->Arg(100)->Arg(200)->Arg(400)->Unit(benchmark::kMillisecond);
