@@ -10,16 +10,35 @@ namespace model::edited {
 
 namespace {
 
-// Past this many marks a full recomputation is cheaper than sorting them out. Sorting a
-// million marks takes a few tens of milliseconds, a full recomputation of a large board ten
-// times that; afterEdit still recomputes everything once a quarter of the board changed.
+// Past this many marked cells a full recomputation is cheaper than sorting them out (no board
+// has as many cells: the record always lists them).
 constexpr std::size_t kMaxCells = 1u << 20;
+
+// One bit for each cell of the largest board, by row and column.
+constexpr std::size_t kCellsPerRow = kMaxBoardSize + 1;
+constexpr std::size_t kMarkWords = (kCellsPerRow * kCellsPerRow + 63) / 64;
 
 struct Tracker {
     std::mutex mutex;
-    std::atomic<bool> all{true}; // nothing recomputed yet
-    std::vector<std::uint32_t> cells;
+    std::atomic<bool> all{true};       // nothing recomputed yet
+    std::vector<std::uint32_t> cells;  // each marked cell once
+    std::vector<std::uint64_t> marked; // the cells in `cells`, one bit each (made on first use)
     std::uint32_t lastCell = 0xFFFFFFFFu;
+
+    // Forgets every listed cell.
+    void clearCells() {
+        if (cells.size() * 16 > marked.size()) {
+            std::fill(marked.begin(), marked.end(), 0);
+        } else {
+            for (std::uint32_t key : cells) {
+                const TilePos pos = unpackTilePos(key);
+                const std::size_t bit = static_cast<std::size_t>(pos.row) * kCellsPerRow +
+                                        static_cast<std::size_t>(pos.column);
+                marked[bit >> 6] &= ~(std::uint64_t{1} << (bit & 63));
+            }
+        }
+        cells.clear();
+    }
 };
 
 Tracker& tracker() {
@@ -46,12 +65,23 @@ void markCell(int layer, TilePos pos) {
         return; // the lines of one tile mark their cell many times over
     }
     t.lastCell = key;
-    if (t.cells.size() >= kMaxCells) {
-        t.all.store(true, std::memory_order_relaxed);
-        t.cells.clear();
-        t.cells.shrink_to_fit();
+    // A cell is listed once however often it is marked, so the record needs no sorting out.
+    if (t.marked.empty()) {
+        t.marked.assign(kMarkWords, 0);
+    }
+    const std::size_t bit =
+        static_cast<std::size_t>(pos.row) * kCellsPerRow + static_cast<std::size_t>(pos.column);
+    std::uint64_t& word = t.marked[bit >> 6];
+    const std::uint64_t mask = std::uint64_t{1} << (bit & 63);
+    if ((word & mask) != 0) {
         return;
     }
+    if (t.cells.size() >= kMaxCells) {
+        t.all.store(true, std::memory_order_relaxed);
+        t.clearCells();
+        return;
+    }
+    word |= mask;
     t.cells.push_back(key);
 }
 
@@ -64,8 +94,7 @@ void markAll() {
     auto& t = tracker();
     std::lock_guard lock(t.mutex);
     t.all.store(true, std::memory_order_relaxed);
-    t.cells.clear();
-    t.cells.shrink_to_fit();
+    t.clearCells();
 }
 
 std::uint64_t revision() {
@@ -81,11 +110,11 @@ Record take() {
     std::lock_guard lock(t.mutex);
     Record record;
     record.all = t.all.load(std::memory_order_relaxed);
-    record.cells.swap(t.cells);
+    record.cells = t.cells;
+    t.clearCells();
     t.all.store(false, std::memory_order_relaxed);
     t.lastCell = 0xFFFFFFFFu;
     std::sort(record.cells.begin(), record.cells.end());
-    record.cells.erase(std::unique(record.cells.begin(), record.cells.end()), record.cells.end());
     return record;
 }
 

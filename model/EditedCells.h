@@ -10,8 +10,8 @@ class CTrackItem;
 
 // The board cells whose track changed since the last height recomputation: every change of a
 // board tile's lines, links, elevation or presence marks its cell, so that afterEdit can redo
-// only what those cells reach. Past a million marks (or after a bulk change) the record
-// just says "everything".
+// only what those cells reach; each cell is listed once however often it is marked. After a
+// bulk change the record just says "everything".
 namespace edited {
 
 // Marks the cell of a tile on layers 0 … 4 at a valid position; other tiles are ignored.
