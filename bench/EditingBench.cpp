@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -104,6 +105,28 @@ std::vector<Square> squaresOfBoard(int edge) {
     return squares;
 }
 
+// Times `edit` once an iteration, after `prepare` (untimed, when given); the tiles an edit
+// emptied are purged untimed after it.
+template <typename Edit>
+void timedEdits(benchmark::State& state, int edge, const std::string& name,
+                const std::function<void()>& prepare, Edit&& edit) {
+    TimedParts parts;
+    for (auto _ : state) {
+        if (prepare) {
+            state.PauseTiming();
+            prepare();
+            state.ResumeTiming();
+        }
+        parts.begin();
+        edit();
+        parts.end();
+        state.PauseTiming();
+        model::purgeEmptiedTiles();
+        state.ResumeTiming();
+    }
+    finish(state, edge, parts, name);
+}
+
 // Runs `edit` on each square of the shared board in turn.
 template <typename Edit>
 void editSquares(benchmark::State& state, const std::string& name, Edit&& edit) {
@@ -111,17 +134,41 @@ void editSquares(benchmark::State& state, const std::string& name, Edit&& edit) 
     auto document = filledBoard(kBoard);
     const auto squares = squaresOfBoard(edge);
     std::size_t next = 0;
-    TimedParts parts;
-    for (auto _ : state) {
-        parts.begin();
+    timedEdits(state, edge, name, nullptr, [&] {
         edit(squares[next]);
-        parts.end();
         next = (next + 1) % squares.size();
-        state.PauseTiming();
-        model::purgeEmptiedTiles();
-        state.ResumeTiming();
+    });
+}
+
+// Runs `edit` on the whole of a board of the square's size, again and again.
+template <typename Edit>
+void editRepeated(benchmark::State& state, const std::string& name, Edit&& edit) {
+    const int edge = static_cast<int>(state.range(0));
+    auto document = filledBoard(edge);
+    timedEdits(state, edge, name, nullptr, [&] { edit(cell(0, 0), cell(edge - 1, edge - 1)); });
+}
+
+// The selection copied once, then pasted into each of `targets` in turn.
+void pasteInTurn(benchmark::State& state, const std::string& name, const Square& source,
+                 const std::vector<Square>& targets) {
+    const int edge = static_cast<int>(state.range(0));
+    model::setSelection(0, source.first, source.last);
+    const auto block = editing::copySelection();
+    if (!block) {
+        state.SkipWithError("copy failed");
+        return;
     }
-    finish(state, edge, parts, name);
+    std::size_t next = 0;
+    timedEdits(
+        state, edge, name,
+        [&] {
+            model::setSelection(0, targets[next].first, targets[next].last);
+            next = (next + 1) % targets.size();
+        },
+        [&] {
+            editing::pasteIntoSelection(*block);
+            model::afterEdit();
+        });
 }
 
 void BM_RotateArea(benchmark::State& state) {
@@ -135,84 +182,27 @@ void BM_MirrorArea(benchmark::State& state) {
 
 // The first square copied once, then pasted into each square in turn.
 void BM_PasteArea(benchmark::State& state) {
-    const int edge = static_cast<int>(state.range(0));
     auto document = filledBoard(kBoard);
-    const auto squares = squaresOfBoard(edge);
-    model::setSelection(0, squares[0].first, squares[0].last);
-    const auto block = editing::copySelection();
-    if (!block) {
-        state.SkipWithError("copy failed");
-        return;
-    }
-    std::size_t next = 0;
-    TimedParts parts;
-    for (auto _ : state) {
-        state.PauseTiming();
-        model::setSelection(0, squares[next].first, squares[next].last);
-        next = (next + 1) % squares.size();
-        state.ResumeTiming();
-        parts.begin();
-        editing::pasteIntoSelection(*block);
-        model::afterEdit();
-        parts.end();
-        state.PauseTiming();
-        model::purgeEmptiedTiles();
-        state.ResumeTiming();
-    }
-    finish(state, edge, parts, "paste");
+    const auto squares = squaresOfBoard(static_cast<int>(state.range(0)));
+    pasteInTurn(state, "paste", squares[0], squares);
 }
 
 void BM_RotateAreaRepeated(benchmark::State& state) {
-    const int edge = static_cast<int>(state.range(0));
-    auto document = filledBoard(edge);
-    TimedParts parts;
-    for (auto _ : state) {
-        parts.begin();
-        editing::rotateArea(0, cell(0, 0), cell(edge - 1, edge - 1), 1);
-        parts.end();
-        state.PauseTiming();
-        model::purgeEmptiedTiles();
-        state.ResumeTiming();
-    }
-    finish(state, edge, parts, "turn repeated");
+    editRepeated(state, "turn repeated",
+                 [](model::TilePos a, model::TilePos b) { editing::rotateArea(0, a, b, 1); });
 }
 
 void BM_MirrorAreaRepeated(benchmark::State& state) {
-    const int edge = static_cast<int>(state.range(0));
-    auto document = filledBoard(edge);
-    TimedParts parts;
-    for (auto _ : state) {
-        parts.begin();
-        editing::mirrorArea(0, cell(0, 0), cell(edge - 1, edge - 1), true);
-        parts.end();
-        state.PauseTiming();
-        model::purgeEmptiedTiles();
-        state.ResumeTiming();
-    }
-    finish(state, edge, parts, "mirror repeated");
+    editRepeated(state, "mirror repeated",
+                 [](model::TilePos a, model::TilePos b) { editing::mirrorArea(0, a, b, true); });
 }
 
 // The whole board copied once, then pasted over itself.
 void BM_PasteAreaRepeated(benchmark::State& state) {
     const int edge = static_cast<int>(state.range(0));
     auto document = filledBoard(edge);
-    model::setSelection(0, cell(0, 0), cell(edge - 1, edge - 1));
-    const auto block = editing::copySelection();
-    if (!block) {
-        state.SkipWithError("copy failed");
-        return;
-    }
-    TimedParts parts;
-    for (auto _ : state) {
-        parts.begin();
-        editing::pasteIntoSelection(*block);
-        model::afterEdit();
-        parts.end();
-        state.PauseTiming();
-        model::purgeEmptiedTiles();
-        state.ResumeTiming();
-    }
-    finish(state, edge, parts, "paste repeated");
+    const Square whole{cell(0, 0), cell(edge - 1, edge - 1)};
+    pasteInTurn(state, "paste repeated", whole, {whole});
 }
 
 BENCHMARK(BM_RotateArea)->Arg(50)->Arg(100)->Arg(200)->Arg(400)->Unit(benchmark::kMillisecond);
