@@ -279,9 +279,11 @@ void CTrainItem::prefetchTrack() const {
 }
 
 void CTrainItem::prefetchPoints() const {
+    // The line is read here, so it must still be registered (an edit may have deleted it).
     for (const TrackPosition* p : {&position_, &wheelSet2_}) {
-        if (p->line != nullptr) {
-            p->line->prefetchPointsAround(p->pointIndex);
+        if (const model::LineItem* line =
+                p->line != nullptr ? model::validLine(p->line) : nullptr) {
+            line->prefetchPointsAround(p->pointIndex);
         }
     }
 }

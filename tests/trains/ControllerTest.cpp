@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <thread>
+#include <vector>
 
 #include "TrainFixtures.h"
 #include "model/CTrackControlItem.h"
@@ -480,6 +481,27 @@ TEST_F(ControllerTest, TheWayAheadFollowsThePointSettingAndTrackChanges) {
     afterEdit();
     EXPECT_FALSE(clear());
     EXPECT_FALSE(clear());
+}
+
+// An edit may take the line from under a vehicle; a step must read nothing of that line,
+// not even to load it ahead of time, and the vehicle stays where it is.
+TEST_F(ControllerTest, AStepReadsNothingOfALineDeletedUnderAVehicle) {
+    straightRun(0, 59, kRow);
+    std::vector<CTrainItem*> locos;
+    for (int column = 5; column <= 40; column += 5) {
+        locos.push_back(vehicleAt(column, TypeElectric));
+        ASSERT_NE(locos.back(), nullptr);
+    }
+    CTrainItem* stranded = locos.back();
+    const TrackPosition before = stranded->position();
+    stranded->currentTile()->clear();
+    afterEdit();
+    controller_->start(false);
+    for (int i = 0; i < 5; ++i) {
+        step(0.05);
+    }
+    EXPECT_EQ(stranded->position(), before);
+    EXPECT_NE(locos.front()->position(), TrackPosition{});
 }
 
 TEST_F(ControllerTest, AStepWhileAnEditHoldsTheModelMovesNothingAndNoStepCoversMoreThanATenth) {
