@@ -214,8 +214,10 @@ void CTrainItem::updateCurrentStepInfo() {
     // The revision is read first: a tile that goes while the position is derived leaves a
     // later revision behind, and the next look-up asks the registry again.
     const std::uint64_t revision = model::tileRegistryRevision();
+    const std::uint64_t lines = model::lineRegistryRevision();
     derive(wheelSet1_, tile1_, layer1_, grid1_, point1_, height1_);
     tile1Revision_ = revision;
+    lineRevision_ = lines;
     TrackPosition second = wheelSet1_;
     bool crossed = false;
     if (movePosition(second, kWheelBase, crossed, nullptr)) {
@@ -279,11 +281,14 @@ void CTrainItem::prefetchTrack() const {
 }
 
 void CTrainItem::prefetchPoints() const {
-    // The line is read here, so it must still be registered (an edit may have deleted it).
-    for (const TrackPosition* p : {&position_, &wheelSet2_}) {
-        if (const model::LineItem* line =
-                p->line != nullptr ? model::validLine(p->line) : nullptr) {
-            line->prefetchPointsAround(p->pointIndex);
+    // The lines are read here, so they must still exist: they did when the wheel sets were
+    // placed, and no line has gone since while the line registry's revision stands.
+    if (model::lineRegistryRevision() != lineRevision_) {
+        return;
+    }
+    for (const TrackPosition* p : {&wheelSet1_, &wheelSet2_}) {
+        if (p->line != nullptr) {
+            p->line->prefetchPointsAround(p->pointIndex);
         }
     }
 }

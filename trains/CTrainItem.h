@@ -254,6 +254,7 @@ private:
     bool engineStopped_ = false;
     model::CTrackItem* tile1_ = nullptr;
     std::uint64_t tile1Revision_ = 0;
+    std::uint64_t lineRevision_ = 0;      // the line registry's when the wheel sets were placed
     std::array<std::int32_t, 2> grid1_{}; // board-wide layout units, never wrapped
     double speed_ = 0;
     double speedRatio_ = 1.0;
