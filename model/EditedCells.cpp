@@ -10,11 +10,8 @@ namespace model::edited {
 
 namespace {
 
-// Past this many marked cells a full recomputation is cheaper than sorting them out (no board
-// has as many cells: the record always lists them).
-constexpr std::size_t kMaxCells = 1u << 20;
-
-// One bit for each cell of the largest board, by row and column.
+// One bit for each cell of the largest board, by row and column. Each cell is listed at most
+// once, so the list never grows past the board's million cells.
 constexpr std::size_t kCellsPerRow = kMaxBoardSize + 1;
 constexpr std::size_t kMarkWords = (kCellsPerRow * kCellsPerRow + 63) / 64;
 
@@ -74,11 +71,6 @@ void markCell(int layer, TilePos pos) {
     std::uint64_t& word = t.marked[bit >> 6];
     const std::uint64_t mask = std::uint64_t{1} << (bit & 63);
     if ((word & mask) != 0) {
-        return;
-    }
-    if (t.cells.size() >= kMaxCells) {
-        t.all.store(true, std::memory_order_relaxed);
-        t.clearCells();
         return;
     }
     word |= mask;
