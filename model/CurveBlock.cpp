@@ -68,6 +68,37 @@ double polylineLength(const std::vector<Pt>& points) {
     return length;
 }
 
+// A canonical straight curve from (sx, sz) to (ex, ez) in the tile's plane.
+CurveBlock straightCurve(double sx, double sz, double ex, double ez, int subdivisions,
+                         double length) {
+    CurveBlock curve;
+    curve.startX = sx;
+    curve.startZ = sz;
+    curve.endX = ex;
+    curve.endZ = ez;
+    curve.subdivisions = subdivisions;
+    curve.length = length;
+    return curve;
+}
+
+struct Arc {
+    double cx, cz, radius, sweep, start, end;
+};
+
+// A canonical arc from (sx, sz) to (ex, ez) about (cx, cz); its length follows from the
+// radius and sweep.
+CurveBlock arcCurve(double sx, double sz, double ex, double ez, int subdivisions, const Arc& arc) {
+    CurveBlock curve =
+        straightCurve(sx, sz, ex, ez, subdivisions, arcLength(arc.radius, arc.sweep));
+    curve.centreX = arc.cx;
+    curve.centreZ = arc.cz;
+    curve.radius = arc.radius;
+    curve.sweep = arc.sweep;
+    curve.startAngle = arc.start;
+    curve.endAngle = arc.end;
+    return curve;
+}
+
 } // namespace
 
 bool CurveBlock::build(int shape, const std::vector<Pt>& points, CurveBlock& out) {
@@ -80,55 +111,27 @@ bool CurveBlock::build(int shape, const std::vector<Pt>& points, CurveBlock& out
     const double a3 = sweepOfShape3();
     switch (shape) {
     case 1:
-        out = CurveBlock{0, 0, 20, 40, 0, 20, 9, 40.0};
+        out = straightCurve(0, 20, 40, 20, 9, 40.0);
         break;
     case 2:
-        out = CurveBlock{0, 0, 20, 20, 0, 0, 9, arcLength(20, 90), 0, 0, 0, 20, 90, 180, 90};
+        out = arcCurve(0, 20, 20, 0, 9, {0, 0, 20, 90, 180, 90});
         break;
     case 3:
-        out =
-            CurveBlock{0, 0, 20, 40, 0, c, 9, arcLength(60, a3), 0, 0, -40, 60, a3, 180, 180 - a3};
+        out = arcCurve(0, 20, 40, c, 9, {0, -40, 60, a3, 180, 180 - a3});
         break;
     case 4: {
         const double sweep = 90.0 - 2.0 * a3;
-        out = CurveBlock{0,
-                         0,
-                         c,
-                         c,
-                         0,
-                         0,
-                         2,
-                         arcLength(60, sweep),
-                         -40,
-                         0,
-                         -40,
-                         60,
-                         sweep,
-                         180 - a3,
-                         180 - a3 - sweep};
+        out = arcCurve(0, c, c, 0, 2, {-40, -40, 60, sweep, 180 - a3, 180 - a3 - sweep});
         break;
     }
     case 5: {
         const Shape5Arc& arc = shape5Arc();
-        out = CurveBlock{c,
-                         0,
-                         40,
-                         40,
-                         0,
-                         20,
-                         9,
-                         arcLength(62, arc.sweep),
-                         arc.cx,
-                         0,
-                         arc.cz,
-                         62,
-                         arc.sweep,
-                         arc.start,
-                         arc.start + arc.sweep};
+        out = arcCurve(c, 40, 40, 20, 9,
+                       {arc.cx, arc.cz, 62, arc.sweep, arc.start, arc.start + arc.sweep});
         break;
     }
     case 6:
-        out = CurveBlock{c, 0, 40, 40, 0, c, 12, (40.0 - c) * std::sqrt(2.0)};
+        out = straightCurve(c, 40, 40, c, 12, (40.0 - c) * std::sqrt(2.0));
         break;
     }
     const Canonical& ends = kCanonicalEnds[shape];

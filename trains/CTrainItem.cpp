@@ -272,12 +272,14 @@ void CTrainItem::prefetchVehicle(const CTrainItem* v) {
 
 void CTrainItem::prefetchTrack() const {
     // A line's placement data and curve come first; its links are read at line ends only.
+    // The wheel follows the speed of every vehicle that moves.
     constexpr std::size_t kLineHead = 192;
     prefetchBytes(position_.line, kLineHead);
     if (wheelSet2_.line != position_.line) {
         prefetchBytes(wheelSet2_.line, kLineHead);
     }
     __builtin_prefetch(tile1_);
+    prefetchBytes(wheel_.get(), sizeof(CTrainItemWheel));
 }
 
 void CTrainItem::prefetchPoints() const {

@@ -240,22 +240,22 @@ private:
     template <typename Sink> void walkChain(bool front, Sink&& sink) const;
     void turnOne(bool reverseRunning);
 
-    // A step reads every vehicle's identity, links, kind and tile (the first cache line),
-    // then the running state and placement of the vehicles that move; what a step never reads
-    // comes last.
+    // A step reads every vehicle's identity, links, tile, place, kind and flags (the first
+    // cache line) in every pass, then the running state and placement of the vehicles that
+    // move; what a step never reads comes last.
     VehicleId id_ = 0;
     VehicleId rearLink_ = 0;
     VehicleId frontLink_ = 0;
+    model::CTrackItem* tile1_ = nullptr;
+    std::uint64_t tile1Revision_ = 0;
+    std::array<std::int32_t, 2> grid1_{}; // board-wide layout units, never wrapped
     std::int32_t typeCode_ = 0;
     bool reversedRunning_ = false;
     bool directionFlipped_ = false;
     bool active_ = true;
     bool blocked_ = false;
     bool engineStopped_ = false;
-    model::CTrackItem* tile1_ = nullptr;
-    std::uint64_t tile1Revision_ = 0;
-    std::uint64_t lineRevision_ = 0;      // the line registry's when the wheel sets were placed
-    std::array<std::int32_t, 2> grid1_{}; // board-wide layout units, never wrapped
+    std::uint64_t lineRevision_ = 0; // the line registry's when the wheel sets were placed
     double speed_ = 0;
     double speedRatio_ = 1.0;
     double accelTimer_ = 0;
