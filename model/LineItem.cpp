@@ -303,6 +303,38 @@ void LineItem::resetHeights() {
         p.height = kHeightUnset;
         p.Y = -100.0;
     }
+    refreshFlatHeight();
+}
+
+void LineItem::setSplineHeights(std::span<const double> heights) {
+    const std::size_t n = std::min(heights.size(), points_.size());
+    for (std::size_t i = 0; i < n; ++i) {
+        points_[i].height = static_cast<float>(heights[i]);
+        points_[i].Y = heights[i];
+    }
+    refreshFlatHeight();
+}
+
+void LineItem::setPlanPosition(std::size_t index, double x, double z) {
+    if (index < points_.size()) {
+        points_[index].X = x;
+        points_[index].Z = z;
+    }
+}
+
+void LineItem::refreshFlatHeight() {
+    flatHeight_ = std::numeric_limits<double>::quiet_NaN();
+    if (points_.empty() || !std::isfinite(points_.front().height)) {
+        return;
+    }
+    const float first = points_.front().height;
+    for (const Pt& p : points_) {
+        if (p.height != first) {
+            return;
+        }
+    }
+    // What interpolating between two equal heights gives (a negative zero reads as zero).
+    flatHeight_ = static_cast<double>(first) + 0.0;
 }
 
 float LineItem::startHeight() const {
@@ -331,6 +363,7 @@ void LineItem::recompute() {
             }
         }
     });
+    refreshFlatHeight();
 }
 
 double LineItem::distanceAt(double pointIndex) const {
@@ -365,6 +398,8 @@ double LineItem::heightAt(double pointIndex, bool force) const {
     double height = kHeightUnset;
     if (ramp_ != nullptr && last > 0) {
         height = ramp_->at(rampFrom_ + pointIndex * (rampTo_ - rampFrom_) / last).y;
+    } else if (!std::isnan(flatHeight_)) {
+        height = flatHeight_;
     } else if (last >= 0) {
         const double clamped = std::clamp(pointIndex, 0.0, static_cast<double>(last));
         const int i = std::min(static_cast<int>(clamped), std::max(last - 1, 0));

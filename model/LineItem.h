@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <limits>
 #include <span>
 #include <vector>
 
@@ -65,7 +66,6 @@ public:
     bool isKind101() const { return kind_ == LineKindFourth; }
 
     const std::vector<Pt>& points() const { return points_; }
-    std::vector<Pt>& points() { return points_; }
     // Replaces the points and recomputes shape and 3D positions.
     void setPoints(std::vector<Pt> points);
     bool samePoints(std::span<const Pt> other) const;
@@ -80,6 +80,11 @@ public:
     void transform(int mode, int amount);
 
     void resetHeights();
+    // Sets every point's height from a ramp spline's heights at the points (one per point;
+    // a shorter list sets the first ones): the stored height rounded, the 3D Y exact.
+    void setSplineHeights(std::span<const double> heights);
+    // Moves a point's 3D (X, Z) without touching its integer point or height.
+    void setPlanPosition(std::size_t index, double x, double z);
     float startHeight() const;
     float endHeight() const;
 
@@ -149,17 +154,22 @@ private:
     // Records that this line's tile changed, for the next height recomputation.
     void markOwner() const;
     void evaluateXZ(double pointIndex, double& x, double& z) const;
+    void refreshFlatHeight();
 
     // What placing a vehicle on the line reads comes first, so that it shares few cache
-    // lines; the links, read at line ends only, come last.
+    // lines: the header and the curve's hot part fill the first two (three for an arc). The
+    // ramp range, read on slopes only, and the links, read at line ends only, come last.
     int shape_ = -1;
     int kind_ = LineKindTrack;
     CTrackItem* owner_ = nullptr;
     std::vector<Pt> points_;
     RampSpline* ramp_ = nullptr;
+    // The height heightAt reads when every point holds the same finite height, else NaN:
+    // flat track, the most common, is read without touching the points.
+    double flatHeight_ = std::numeric_limits<double>::quiet_NaN();
+    CurveBlock curve_;
     double rampFrom_ = 0;
     double rampTo_ = 0;
-    CurveBlock curve_;
     TrackPosition startLink_;
     TrackPosition endLink_;
     mutable TrackPosition searched_[2];

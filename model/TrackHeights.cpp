@@ -88,21 +88,19 @@ void buildRamp(const std::vector<RunStep>& run) {
     }
     RampSpline* spline = ramps::create(std::move(extended));
     constexpr double s0 = 4.0;
+    std::vector<double> heights;
     for (std::size_t k = 0; k < run.size(); ++k) {
         LineItem& line = *run[k].line;
         const bool backward = run[k].backward;
-        auto& points = line.points();
-        const int n = static_cast<int>(points.size());
+        const int n = static_cast<int>(line.points().size());
+        heights.resize(static_cast<std::size_t>(n));
         for (int i = 0; i < n; ++i) {
             const double u = n > 1 ? static_cast<double>(i) / (n - 1) : 0.0;
             const double s = s0 + static_cast<double>(k) + (backward ? 1.0 - u : u);
-            double h = spline->at(s).y;
-            if (h < 0) {
-                h = 0;
-            }
-            points[i].height = static_cast<float>(h);
-            points[i].Y = h;
+            const double h = spline->at(s).y;
+            heights[static_cast<std::size_t>(i)] = h < 0 ? 0.0 : h;
         }
+        line.setSplineHeights(heights);
         const double from = s0 + static_cast<double>(k) + (backward ? 1.0 : 0.0);
         const double to = s0 + static_cast<double>(k) + (backward ? 0.0 : 1.0);
         line.setRamp(spline, from, to);
@@ -238,12 +236,11 @@ void straighten(LineItem& line, const CTrackItem& tile) {
     double sx = 0, sz = 0, ex = 0, ez = 0;
     junctionPoint(line, false, sx, sz);
     junctionPoint(line, true, ex, ez);
-    auto& points = line.points();
-    const int n = static_cast<int>(points.size());
+    const int n = static_cast<int>(line.points().size());
     for (int i = 0; i < n; ++i) {
         const double t = static_cast<double>(i) / (n - 1);
-        points[i].X = sx + t * (ex - sx) - ox;
-        points[i].Z = sz + t * (ez - sz) - oz;
+        line.setPlanPosition(static_cast<std::size_t>(i), sx + t * (ex - sx) - ox,
+                             sz + t * (ez - sz) - oz);
     }
 }
 

@@ -340,6 +340,84 @@ TEST_F(LineTest, JunctionHeightsAndGroundHeight) {
     }
 }
 
+// Stored heights read between two points, linearly; an unset one reads as 0 (or −100 when
+// forced). Written out here so that a line whose heights all agree, which is read without
+// its points, can be held to what reading the points gives.
+double interpolatedHeight(const std::vector<float>& heights, double index, bool force) {
+    const int last = static_cast<int>(heights.size()) - 1;
+    const double clamped = std::clamp(index, 0.0, static_cast<double>(last));
+    const int i = std::min(static_cast<int>(clamped), std::max(last - 1, 0));
+    const float a = heights[static_cast<std::size_t>(i)];
+    const float b = heights[static_cast<std::size_t>(std::min(i + 1, last))];
+    if (a == kHeightUnset || b == kHeightUnset) {
+        return force ? kHeightUnset : 0.0;
+    }
+    return a + (b - a) * (clamped - i);
+}
+
+TEST_F(LineTest, StoredHeightsReadTheSameWhetherTheyAgreeOrNot) {
+    const std::vector<std::vector<float>> cases = {
+        std::vector<float>(9, kHeightUnset),
+        std::vector<float>(9, 1.5f),
+        std::vector<float>(9, -0.0f),
+        {0, 0.125f, 0.25f, 0.375f, 0.5f, 0.625f, 0.75f, 0.875f, 1},
+        {1.5f, 1.5f, 1.5f, 1.5f, 1.5f, 1.5f, 1.5f, 1.5f, 2},
+        {kHeightUnset, 1, 1, 1, 1, 1, 1, 1, 1},
+        {0.75f},
+    };
+    const double indices[] = {-1, 0, 0.25, 3.5, 7.75, 8, 12};
+    for (const auto& heights : cases) {
+        std::vector<Pt> points = heights.size() == 1 ? pts({{20, 20}}) : standardShapePoints(1);
+        ASSERT_EQ(points.size(), heights.size());
+        for (std::size_t i = 0; i < points.size(); ++i) {
+            points[i].height = heights[i];
+        }
+        const LineItem line(points, 1, nullptr);
+        for (double index : indices) {
+            for (bool force : {false, true}) {
+                const double want = interpolatedHeight(heights, index, force);
+                const double got = line.heightAt(index, force);
+                EXPECT_EQ(got, want)
+                    << heights.front() << " … " << heights.back() << " at " << index;
+                EXPECT_EQ(std::signbit(got), std::signbit(want));
+            }
+        }
+    }
+}
+
+TEST_F(LineTest, HeightsFollowEveryWayOfSettingThem) {
+    LineItem line(standardShapePoints(1), 1, nullptr);
+    EXPECT_EQ(line.heightAt(4, true), kHeightUnset);
+    line.setSplineHeights(std::vector<double>(9, 2.0));
+    EXPECT_EQ(line.heightAt(4.5), 2.0);
+    EXPECT_EQ(line.points()[4].Y, 2.0);
+    std::vector<double> rising;
+    for (int i = 0; i < 9; ++i) {
+        rising.push_back(0.25 * i);
+    }
+    line.setSplineHeights(rising);
+    EXPECT_EQ(line.heightAt(4.5), 1.125);
+    line.setSplineHeights(std::vector<double>(9, 2.0));
+    EXPECT_EQ(line.heightAt(4.5), 2.0);
+    line.resetHeights();
+    EXPECT_EQ(line.heightAt(4.5), 0.0);
+    EXPECT_EQ(line.heightAt(4.5, true), kHeightUnset);
+    std::vector<Pt> raised = standardShapePoints(1);
+    raised.back().height = 3;
+    line.setPoints(raised);
+    EXPECT_EQ(line.heightAt(0), 0.0);
+    EXPECT_EQ(line.heightAt(7.5, true), kHeightUnset);
+    for (Pt& p : raised) {
+        p.height = 3;
+    }
+    line.setPoints(raised);
+    EXPECT_EQ(line.heightAt(0), 3.0);
+    // A turn or a shift moves the points, never their heights.
+    line.rotate90();
+    line.shiftX(1);
+    EXPECT_EQ(line.heightAt(6), 3.0);
+}
+
 TEST_F(LineTest, RampFromGroundToLayerTwoRisesMonotonically) {
     const int layers[] = {0, 1, 1, 2, 2, 2};
     std::vector<CTrackItem*> tiles;

@@ -146,10 +146,11 @@ TEST_F(TrackGeometry, HeightsComeFromTheLinePointsAndUnsetOnesFromTheTile) {
     Extent e = extentOf(flat[0].quads, 0, flat[0].quads.size());
     EXPECT_NEAR(e.maxY, 2 * 1.2, 1e-4);
     // A ramp from level 0 to level 1 rises along the line.
-    auto& points = line.points();
-    for (std::size_t i = 0; i < points.size(); ++i) {
-        points[i].height = static_cast<float>(i) / static_cast<float>(points.size() - 1);
+    std::vector<double> heights(line.points().size());
+    for (std::size_t i = 0; i < heights.size(); ++i) {
+        heights[i] = static_cast<float>(i) / static_cast<float>(heights.size() - 1);
     }
+    line.setSplineHeights(heights);
     auto ramp = render::sweepLine(line, 2, 1.0, 1.2, 0);
     const auto& quads = ramp[0].quads;
     float lowX = 1, highX = 0;
