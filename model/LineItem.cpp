@@ -303,7 +303,9 @@ void LineItem::resetHeights() {
         p.height = kHeightUnset;
         p.Y = -100.0;
     }
-    refreshFlatHeight();
+    // Every height is now the unset one, which reads as itself.
+    flatHeight_ = points_.empty() ? std::numeric_limits<double>::quiet_NaN()
+                                  : static_cast<double>(kHeightUnset);
 }
 
 void LineItem::setSplineHeights(std::span<const double> heights) {
