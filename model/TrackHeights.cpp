@@ -1,9 +1,9 @@
 #include "model/TrackHeights.h"
 
 #include <algorithm>
-#include <unordered_set>
 #include <vector>
 
+#include "model/AddressSet.h"
 #include "model/CTrackItem.h"
 #include "model/EditedCells.h"
 #include "model/RampSpline.h"
@@ -25,8 +25,7 @@ struct RunStep {
 };
 
 // Walks from a start line into a run of joined lines; see rebuildRamps for the stop rules.
-std::vector<RunStep> collectRun(LineItem& start, bool backward,
-                                std::unordered_set<const LineItem*>& collected) {
+std::vector<RunStep> collectRun(LineItem& start, bool backward, AddressSet& collected) {
     std::vector<RunStep> run;
     const CTrackItem* startTile = start.getOwner();
     RunStep current{&start, backward};
@@ -181,7 +180,7 @@ int qualifies(int pass, LineItem& line, CTrackItem& tile) {
 // from layer 4 down to 1, then every line still without heights from layer 1 up.
 template <typename TilesOf, typename Take>
 void rebuildRamps(const TilesOf& tiles, const Take& take) {
-    std::unordered_set<const LineItem*> collected;
+    AddressSet collected;
     for (int pass = 1; pass <= 3; ++pass) {
         for (int layer = 4; layer >= 1; --layer) {
             for (CTrackItem* tile : tiles(layer)) {
@@ -339,8 +338,13 @@ void recomputeAround(const std::vector<std::uint32_t>& cells) {
         }
     }
 
-    // Every group holding a line near the edit.
-    std::unordered_set<const LineItem*> affected(nearEdit.begin(), nearEdit.end());
+    // Every group holding a line near the edit (an open-addressed set: an edit of many cells
+    // takes many lines, and a node per line would cost an allocation each).
+    AddressSet affected;
+    affected.reserve(nearEdit.size());
+    for (const LineItem* line : nearEdit) {
+        affected.insert(line);
+    }
     std::vector<LineItem*> queue(nearEdit.begin(), nearEdit.end());
     std::vector<CTrackItem*> elevated[kTrackLayers];
     while (!queue.empty()) {
@@ -355,7 +359,7 @@ void recomputeAround(const std::vector<std::uint32_t>& cells) {
             elevated[layer].push_back(tile);
             for (bool backward : {true, false}) {
                 const TrackPosition next = nextLine(*line, backward);
-                if (next && affected.insert(next.line).second) {
+                if (next && affected.insert(next.line)) {
                     queue.push_back(next.line);
                 }
             }
@@ -395,11 +399,11 @@ void recomputeAround(const std::vector<std::uint32_t>& cells) {
         }
     }
 
-    for (const LineItem* line : affected) {
-        LineItem& editable = const_cast<LineItem&>(*line);
-        editable.resetHeights();
-        editable.releaseRamp();
-    }
+    affected.forEach([](const void* address) {
+        auto* line = static_cast<LineItem*>(const_cast<void*>(address));
+        line->resetHeights();
+        line->releaseRamp();
+    });
     for (LineItem* line : nearEdit) {
         if (line->getShape() == 6) {
             if (const CTrackItem* tile = line->getOwner()) {
@@ -483,8 +487,8 @@ void afterEdit() {
     for (int layer = 0; layer < kTrackLayers; ++layer) {
         tiles += static_cast<std::size_t>(layerTileCount(layer));
     }
-    // Past a quarter of the board the pass over every tile is the cheaper one.
-    if (record.all || record.cells.size() * 4 > tiles) {
+    // Past half the board the pass over every tile is the cheaper one.
+    if (record.all || record.cells.size() * 2 > tiles) {
         recomputeEverything();
     } else if (!record.cells.empty()) {
         recomputeAround(record.cells);
