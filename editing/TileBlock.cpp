@@ -1,7 +1,7 @@
 #include "editing/TileBlock.h"
 
 #include <algorithm>
-#include <set>
+#include <vector>
 
 #include "editing/TileTransfer.h"
 #include "model/CTrackItem.h"
@@ -59,7 +59,8 @@ bool parseBlock(std::span<const std::uint8_t> data, ParsedBlock& out) {
         return false;
     }
     const auto body = data.first(length);
-    std::set<std::pair<int, int>> cells;
+    // The cells already read, a bit each: a block names every cell at most once.
+    std::vector<bool> seen(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
     std::size_t offset = recordOffset;
     out.records.clear();
     out.records.reserve(count);
@@ -73,10 +74,14 @@ bool parseBlock(std::span<const std::uint8_t> data, ParsedBlock& out) {
         offset += record.head.length;
         record.dc = record.head.position.column - first.column;
         record.dr = record.head.position.row - first.row;
-        if (record.dc < 0 || record.dc >= width || record.dr < 0 || record.dr >= height ||
-            !cells.emplace(record.dc, record.dr).second) {
+        if (record.dc < 0 || record.dc >= width || record.dr < 0 || record.dr >= height) {
             return false;
         }
+        const std::size_t cell = static_cast<std::size_t>(record.dr) * width + record.dc;
+        if (seen[cell]) {
+            return false;
+        }
+        seen[cell] = true;
         out.records.push_back(record);
     }
     out.first = first;
