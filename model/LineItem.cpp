@@ -134,6 +134,7 @@ std::vector<Pt> standardShapePoints(int shape) {
     if (shape < 1 || shape > 6) {
         return points;
     }
+    points.reserve(shapes[shape - 1].size());
     for (auto [x, z] : shapes[shape - 1]) {
         points.emplace_back(x, z);
     }
