@@ -487,8 +487,7 @@ void LineItem::forgetPlacement() {
     rampFrom_ = 0;
     rampTo_ = 0;
     dropLinks();
-    searched_[0] = searched_[1] = TrackPosition{};
-    searchRevision_[0] = searchRevision_[1] = 0;
+    searched_[0] = searched_[1] = RememberedSearch{};
     if (auto& release = modelHooks().releaseLineGeometry) {
         release(*this);
     }

@@ -99,17 +99,23 @@ public:
     // The last search for the line following the start (backward) or the end, when it still
     // holds at this track revision; see findNextLine.
     bool rememberedNext(bool backward, std::uint64_t revision, TrackPosition& next) const {
-        const int end = backward ? 0 : 1;
-        if (searchRevision_[end] != revision) {
+        const RememberedSearch& search = searched_[backward ? 0 : 1];
+        if (revision > RememberedSearch::kMaxRevision || search.revision != revision) {
             return false;
         }
-        next = searched_[end];
+        next = TrackPosition{search.line, search.pointIndex,
+                             static_cast<std::uint8_t>(search.backward)};
         return true;
     }
     void rememberNext(bool backward, std::uint64_t revision, const TrackPosition& next) const {
-        const int end = backward ? 0 : 1;
-        searched_[end] = next;
-        searchRevision_[end] = revision;
+        RememberedSearch& search = searched_[backward ? 0 : 1];
+        search = RememberedSearch{};
+        if (revision <= RememberedSearch::kMaxRevision) {
+            search.line = next.line;
+            search.pointIndex = next.pointIndex;
+            search.backward = next.backward;
+            search.revision = revision;
+        }
     }
     const TrackPosition& startLink() const { return startLink_; }
     const TrackPosition& endLink() const { return endLink_; }
@@ -172,8 +178,17 @@ private:
     double rampTo_ = 0;
     TrackPosition startLink_;
     TrackPosition endLink_;
-    mutable TrackPosition searched_[2];
-    mutable std::uint64_t searchRevision_[2] = {0, 0}; // revisions count from 1
+    // A remembered next-line search and the track revision it holds at (revisions count from
+    // 1; 0: none), the direction and revision sharing a word so that the line keeps to five
+    // cache lines. A revision past 56 bits, which no count of edits reaches, is not kept.
+    struct RememberedSearch {
+        static constexpr std::uint64_t kMaxRevision = (std::uint64_t{1} << 56) - 1;
+        LineItem* line = nullptr;
+        double pointIndex = 0;
+        std::uint64_t backward : 8 = 0;
+        std::uint64_t revision : 56 = 0;
+    };
+    mutable RememberedSearch searched_[2];
 };
 
 // The line at a registered address, else null.
