@@ -452,28 +452,43 @@ Vec3d LineItem::globalPoint(double pointIndex, double scale) const {
                  (p.z + kTileEdge * pos.row) * scale};
 }
 
+Vec3d LineItem::globalPointAt(double pointIndex, TilePos pos) const {
+    const Vec3d p = localPoint(pointIndex);
+    return Vec3d{p.x + kTileEdge * pos.column, p.y, p.z + kTileEdge * pos.row};
+}
+
+int LineItem::nearestPointIndex(double pointIndex) const {
+    if (points_.empty()) {
+        return -1;
+    }
+    // Rounds halves up, as lround does for these non-negative values, without its library
+    // call (a step asks this several times per vehicle). NaN reads as the first point.
+    const double x = std::clamp(pointIndex, 0.0, double(lastIndex()));
+    if (!(x >= 0)) {
+        return 0;
+    }
+    const int whole = static_cast<int>(x);
+    return x - whole >= 0.5 ? whole + 1 : whole;
+}
+
+void LineItem::gridPointOf(int index, TilePos pos, int& x, int& z) const {
+    x = points_[static_cast<std::size_t>(index)].x + kTileEdge * pos.column;
+    z = points_[static_cast<std::size_t>(index)].z + kTileEdge * pos.row;
+}
+
 void LineItem::gridPoint(double pointIndex, int& x, int& z) const {
     x = 0;
     z = 0;
-    if (points_.empty()) {
-        return;
+    const int i = nearestPointIndex(pointIndex);
+    if (i >= 0) {
+        gridPointOf(i, ownerPos(), x, z);
     }
-    const int last = lastIndex();
-    const int i = static_cast<int>(std::lround(std::clamp(pointIndex, 0.0, double(last))));
-    const TilePos pos = ownerPos();
-    x = points_[i].x + kTileEdge * pos.column;
-    z = points_[i].z + kTileEdge * pos.row;
 }
 
-void LineItem::prefetchPointsAround(double pointIndex) const {
-    const int last = lastIndex();
-    if (last < 0 || !(pointIndex >= 0)) {
-        return;
+void LineItem::prefetchPoint(int index) const {
+    if (index >= 0 && static_cast<std::size_t>(index) < points_.size()) {
+        __builtin_prefetch(points_.data() + index);
     }
-    const auto i = static_cast<std::size_t>(std::min(pointIndex, static_cast<double>(last)));
-    const Pt* at = points_.data() + i;
-    __builtin_prefetch(at);
-    __builtin_prefetch(at + std::min<std::size_t>(1, static_cast<std::size_t>(last) - i));
 }
 
 void LineItem::dropLinks() {

@@ -150,11 +150,18 @@ public:
     // Board-wide position: (x, z) in global layout units times `scale`, y the height times
     // `scale`.
     Vec3d globalPoint(double pointIndex, double scale) const;
+    // globalPoint at scale 1 for a caller that already knows the owner's position, so that
+    // the tile is not read again.
+    Vec3d globalPointAt(double pointIndex, TilePos ownerPos) const;
     // The global integer point nearest to a fractional index.
     void gridPoint(double pointIndex, int& x, int& z) const;
-    // Starts loading the points about `pointIndex` into the cache for a caller that reads them
-    // shortly; reads the line's own fields only.
-    void prefetchPointsAround(double pointIndex) const;
+    // The index of that nearest point, or −1 for a line without points.
+    int nearestPointIndex(double pointIndex) const;
+    // The global integer point of the point `index` (0 … lastIndex) for an owner at `ownerPos`.
+    void gridPointOf(int index, TilePos ownerPos, int& x, int& z) const;
+    // Starts loading the point `index` into the cache for a caller that reads it shortly;
+    // reads the line's own fields only, and nothing for an index out of range.
+    void prefetchPoint(int index) const;
 
 private:
     // Records that this line's tile changed, for the next height recomputation.

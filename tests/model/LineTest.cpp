@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <map>
 
 #include "model/CTrackItem.h"
@@ -200,6 +201,35 @@ TEST_F(LineTest, GeometryIsTheSameForTheSamePointsInAnyOrder) {
         SCOPED_TRACE(testing::Message() << "points of list " << i);
         line.setPoints(lists[i]);
         check(line, lists[i]);
+    }
+}
+
+// The grid point is the point nearest in index, halves rounding up, as lround gives; the
+// index is clamped to the line first and a NaN reads as the first point.
+TEST_F(LineTest, GridPointIsTheNearestPointByIndex) {
+    CTrackItem* tile = tileWith({3, 5}, 0, 2);
+    const LineItem& line = *tile->lines().front();
+    const int last = line.lastIndex();
+    ASSERT_EQ(last, 8);
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double cases[] = {-3.0,      -0.0, 0.0,  0.25, std::nextafter(0.5, 0.0), 0.5, 1.5,
+                            2.4999999, 2.5,  3.75, 7.5,  std::nextafter(8.0, 0.0), 8.0, 8.6,
+                            1e300,     nan};
+    for (const double index : cases) {
+        SCOPED_TRACE(index);
+        const int expected =
+            std::isnan(index) ? 0
+                              : static_cast<int>(std::lround(std::clamp(index, 0.0, double(last))));
+        EXPECT_EQ(line.nearestPointIndex(index), expected);
+        int x = 0;
+        int z = 0;
+        line.gridPoint(index, x, z);
+        EXPECT_EQ(x, line.points()[static_cast<std::size_t>(expected)].x + 40 * 3);
+        EXPECT_EQ(z, line.points()[static_cast<std::size_t>(expected)].z + 40 * 5);
+    }
+    for (int i = 0; i <= 8000; ++i) {
+        const double index = i * 0.001;
+        ASSERT_EQ(line.nearestPointIndex(index), static_cast<int>(std::lround(index))) << index;
     }
 }
 
