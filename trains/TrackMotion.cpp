@@ -14,6 +14,13 @@ bool isValidPosition(const TrackPosition& position) {
     if (position.line == nullptr || model::validLine(position.line) == nullptr) {
         return false;
     }
+    return isValidPositionOnLiveLine(position);
+}
+
+bool isValidPositionOnLiveLine(const TrackPosition& position) {
+    if (position.line == nullptr) {
+        return false;
+    }
     const auto n = position.line->points().size();
     if (!(position.pointIndex >= 0.0) || position.pointIndex >= static_cast<double>(n)) {
         return false;
@@ -25,10 +32,12 @@ model::CTrackItem* positionTile(const TrackPosition& position) {
     return isValidPosition(position) ? position.line->getOwner() : nullptr;
 }
 
-bool crossToNextLine(TrackPosition& position) {
+namespace {
+
+// crossToNextLine for a position whose line is known to be registered.
+bool crossFromLiveLine(TrackPosition& position) {
     LineItem* line = position.line;
-    if (line == nullptr || model::validLine(line) == nullptr || line->points().empty() ||
-        line->getOwner() == nullptr) {
+    if (line == nullptr || line->points().empty() || line->getOwner() == nullptr) {
         return false;
     }
     const bool backward = position.backward != 0;
@@ -45,11 +54,21 @@ bool crossToNextLine(TrackPosition& position) {
     return true;
 }
 
+} // namespace
+
+bool crossToNextLine(TrackPosition& position) {
+    if (position.line == nullptr || model::validLine(position.line) == nullptr) {
+        return false;
+    }
+    return crossFromLiveLine(position);
+}
+
 bool movePosition(TrackPosition& position, double distance, bool& crossed,
-                  std::vector<LineItem*>* lines) {
+                  std::vector<LineItem*>* lines, bool startLineLive) {
     crossed = false;
     TrackPosition q = position;
-    if (!isValidPosition(q) || !std::isfinite(distance)) {
+    const bool valid = startLineLive ? isValidPositionOnLiveLine(q) : isValidPosition(q);
+    if (!valid || !std::isfinite(distance)) {
         return false;
     }
     // The lines passed, kept on the stack for the usual few crossings.
@@ -71,7 +90,8 @@ bool movePosition(TrackPosition& position, double distance, bool& crossed,
             break;
         }
         q.pointIndex = q.backward ? 0.0 : static_cast<double>(line.lastIndex());
-        if (++crossings > kMaxCrossings || !crossToNextLine(q)) {
+        // q's line was checked at the start or on the crossing that reached it.
+        if (++crossings > kMaxCrossings || !crossFromLiveLine(q)) {
             return false;
         }
         didCross = true;
@@ -85,9 +105,6 @@ bool movePosition(TrackPosition& position, double distance, bool& crossed,
         }
         if (r <= 0) {
             break;
-        }
-        if (!isValidPosition(q)) {
-            return false;
         }
     }
     position = q;
@@ -109,7 +126,7 @@ bool skipLines(TrackPosition& position, int count) {
     }
     for (int i = 0; i < std::max(1, count); ++i) {
         q.pointIndex = q.backward ? 0.0 : static_cast<double>(q.line->lastIndex());
-        if (!crossToNextLine(q)) {
+        if (!crossFromLiveLine(q)) {
             return false;
         }
     }

@@ -23,6 +23,9 @@ struct WorldScales {
 // A position is valid while its line and the line's tile are registered and its index lies
 // in [0, n), n the line's point count.
 bool isValidPosition(const TrackPosition& position);
+// isValidPosition for a position whose line the caller knows to be registered (it was checked
+// and no line has come or gone since): the same answer without asking the registry.
+bool isValidPositionOnLiveLine(const TrackPosition& position);
 
 // Moves the position by `distance` layout units along the track; a negative distance turns
 // it round first (the result keeps the turned direction). At a line end the next line is
@@ -30,8 +33,10 @@ bool isValidPosition(const TrackPosition& position);
 // line end was passed and `lines`, when given and a line end was passed, receives the lines
 // passed through, starting with the line left. On failure (invalid position, end of track, a
 // run of more than kMaxCrossings zero-length lines) the position and `lines` stay as they were.
+// `startLineLive` tells that the position's line is known to be registered (as for
+// isValidPositionOnLiveLine); the lines reached on the way are always checked.
 bool movePosition(TrackPosition& position, double distance, bool& crossed,
-                  std::vector<model::LineItem*>* lines = nullptr);
+                  std::vector<model::LineItem*>* lines = nullptr, bool startLineLive = false);
 inline constexpr int kMaxCrossings = 4096;
 
 // Moves a position lying at an end of its line onto the line that continues there, searched
