@@ -9,6 +9,7 @@
 #include "items/C3DItemObject.h"
 #include "items/ItemRegistry.h"
 #include "model/CTrackItem.h"
+#include "model/EditedCells.h"
 #include "model/TrackTiles.h"
 #include "platform/Debug.h"
 #include "trains/CTrainControler.h"
@@ -191,38 +192,62 @@ void CTrainItem::updatePlacement(bool movePane) {
 }
 
 void CTrainItem::updateCurrentStepInfo() {
-    if (!isValidPosition(position_)) {
+    if (!positionValid()) {
         // Diagnostics go to the debug output: standard output carries the command-line
         // tool's data.
         platform::debugOut("!! error updateCurrentStepInfo (2)\n");
         return;
     }
-    // Both positions are valid here (checked above, or reached by a move), so the line is read
-    // without looking it up in the registry again.
-    auto derive = [](const TrackPosition& p, model::CTrackItem*& tile, int& layer,
-                     std::array<std::int32_t, 2>& grid, model::Vec3d& point, double& height) {
-        tile = p.line->getOwner();
-        layer = tile->getLayer();
-        point = p.line->globalPoint(p.pointIndex, 1.0);
-        int gx = 0;
-        int gz = 0;
-        p.line->gridPoint(p.pointIndex, gx, gz);
-        grid = {gx, gz};
-        height = std::max(0.0, point.y);
-    };
-    wheelSet1_ = position_;
-    // The revision is read first: a tile that goes while the position is derived leaves a
-    // later revision behind, and the next look-up asks the registry again.
+    // The revisions are read first: a tile or line that goes while the position is derived
+    // leaves a later revision behind, and the next look-up asks the registry again.
     const std::uint64_t revision = model::tileRegistryRevision();
     const std::uint64_t lines = model::lineRegistryRevision();
-    derive(wheelSet1_, tile1_, layer1_, grid1_, point1_, height1_);
+    const std::uint64_t track = model::edited::revision();
+    // The kept places hold while no line came or went (so a kept line is the same line) and
+    // no track changed (so its points and tile are as they were).
+    if (lines != lineRevision_ || track != placeRevision_) {
+        place1_ = {};
+        place2_ = {};
+    }
+    // Both positions are valid here (checked above, or reached by a move), so the line is read
+    // without looking it up in the registry again. The grid point is read from the points
+    // only when the nearest point changed, a few times per line.
+    auto derive = [](const TrackPosition& p, WheelSetPlace& place, model::CTrackItem*& tile,
+                     std::array<std::int32_t, 2>& grid, model::Vec3d& point) {
+        const model::LineItem& line = *p.line;
+        tile = line.getOwner();
+        if (place.line != p.line) {
+            place.line = p.line;
+            place.point = -1;
+            place.tilePos = tile->getPosition();
+        }
+        point = line.globalPointAt(p.pointIndex, place.tilePos);
+        const int nearest = line.nearestPointIndex(p.pointIndex);
+        if (nearest != place.point) {
+            place.point = nearest;
+            int gx = 0;
+            int gz = 0;
+            line.gridPointOf(nearest, place.tilePos, gx, gz);
+            grid = {gx, gz};
+        }
+    };
+    wheelSet1_ = position_;
+    const model::LineItem* before = place1_.line;
+    model::CTrackItem* tile = nullptr;
+    derive(wheelSet1_, place1_, tile, grid1_, point1_);
+    if (tile != tile1_ || before != place1_.line) {
+        layer1_ = tile->getLayer();
+    }
+    tile1_ = tile;
     tile1Revision_ = revision;
     lineRevision_ = lines;
+    placeRevision_ = track;
     TrackPosition second = wheelSet1_;
     bool crossed = false;
-    if (movePosition(second, kWheelBase, crossed, nullptr)) {
+    if (movePosition(second, kWheelBase, crossed, nullptr, true)) {
         wheelSet2_ = second;
-        derive(wheelSet2_, tile2_, layer2_, grid2_, point2_, height2_);
+        model::CTrackItem* tile2 = nullptr;
+        derive(wheelSet2_, place2_, tile2, grid2_, point2_);
         keepHeading(point1_, point2_, heading_);
     } else {
         wheelSet2_ = wheelSet1_;
@@ -285,13 +310,23 @@ void CTrainItem::prefetchTrack() const {
 void CTrainItem::prefetchPoints() const {
     // The lines are read here, so they must still exist: they did when the wheel sets were
     // placed, and no line has gone since while the line registry's revision stands.
-    if (model::lineRegistryRevision() != lineRevision_) {
+    if (!placedLinesLive()) {
         return;
     }
-    for (const TrackPosition* p : {&wheelSet1_, &wheelSet2_}) {
-        if (p->line != nullptr) {
-            p->line->prefetchPointsAround(p->pointIndex);
+    // Only a point the wheel set is about to reach is loaded: the grid point of the nearest
+    // one is kept, and a step moves a wheel set by a fraction of the gap between points.
+    auto prefetch = [](const TrackPosition& p, const WheelSetPlace& place) {
+        if (p.line == nullptr) {
+            return;
         }
+        const int next = p.line->nearestPointIndex(p.pointIndex + (p.backward ? -0.4 : 0.4));
+        if (p.line != place.line || next != place.point) {
+            p.line->prefetchPoint(next);
+        }
+    };
+    prefetch(wheelSet1_, place1_);
+    if (wheelSet2_ != wheelSet1_) {
+        prefetch(wheelSet2_, place2_);
     }
 }
 
@@ -417,12 +452,12 @@ void CTrainItem::advanceKnowing(bool useAcceleration, double distance, double ta
         return;
     }
     const double d = useAcceleration ? stepDistance(target, dt) : distance;
-    if (!(d > 0) || !isValidPosition(position_)) {
+    if (!(d > 0) || !positionValid()) {
         return;
     }
     bool crossed = false;
     bool haltAsked = false;
-    if (movePosition(position_, d, crossed, &traversedLines_)) {
+    if (movePosition(position_, d, crossed, &traversedLines_, true)) {
         updatePlacement(true);
         if (crossed && isHead() && trainHooks().registerTileChange) {
             haltAsked = trainHooks().registerTileChange(*this);
@@ -777,7 +812,7 @@ bool CTrainItem::height1(double& h) const {
     if (!isValidPosition(wheelSet1_)) {
         return false;
     }
-    h = height1_;
+    h = std::max(0.0, point1_.y);
     return true;
 }
 
@@ -806,7 +841,7 @@ bool CTrainItem::height2(double& h) const {
     if (!isValidPosition(wheelSet2_)) {
         return false;
     }
-    h = wheelSet2_ == wheelSet1_ ? height1_ : height2_;
+    h = std::max(0.0, (wheelSet2_ == wheelSet1_ ? point1_ : point2_).y);
     return true;
 }
 

@@ -45,6 +45,15 @@ struct AheadMemo {
     bool ended = false;
 };
 
+// What a wheel set's grid point and tile position were derived from: while the wheel set
+// stays on the line and nearest point, and no track changed and no line came or went, they
+// still hold, so a step need not read the points or the tile again.
+struct WheelSetPlace {
+    const model::LineItem* line = nullptr; // null: nothing kept
+    std::int32_t point = -1;               // the nearest point the grid point came from
+    model::TilePos tilePos{};              // the line's tile
+};
+
 class alignas(64) CTrainItem {
 public:
     // Placed on `tile` when given (and then entered in the controller's list).
@@ -133,6 +142,12 @@ public:
     bool boardPoint2(int& x, int& z) const;
     bool height2(double& h) const;
     const TrackPosition& wheelSet1() const { return wheelSet1_; }
+    // isValidPosition(wheelSet1()), without asking the line registry while no line has come or
+    // gone since the wheel sets were placed.
+    bool wheelSet1Valid() const {
+        return placedLinesLive() ? isValidPositionOnLiveLine(wheelSet1_)
+                                 : isValidPosition(wheelSet1_);
+    }
     const TrackPosition& wheelSet2() const { return wheelSet2_; }
     bool headingVectors(const WorldScales& scales, model::Vec3d& forward, model::Vec3d& side) const;
     // World points of both wheel sets; when they coincide (the track ends within the wheel
@@ -220,6 +235,10 @@ public:
 
     // The controller's remembered walk ahead (kept by the controller thread alone).
     AheadMemo& aheadMemo() const { return aheadMemo_; }
+    // The vehicle's entry in the controller step's index last rebuilt (a hint the index
+    // checks before use; kept by the controller thread alone).
+    std::uint32_t stepEntry() const { return stepEntry_; }
+    void setStepEntry(std::uint32_t entry) const { stepEntry_ = entry; }
 
     void updatePlacement(bool movePane);
     // Recomputes both wheel sets from the position; an invalid position writes
@@ -235,6 +254,14 @@ private:
     void advanceKnowing(bool useAcceleration, double distance, double target, double dt,
                         std::optional<const CTrainItem*> motive);
     CTrainItem* findLinked(VehicleId id) const;
+    // True while the position's line is registered for certain: every position taken was on a
+    // registered line, the wheel sets were last placed from it at this line registry revision,
+    // and no line has come or gone since. A step then need not ask the registry.
+    bool placedLinesLive() const { return lineRevision_ == model::lineRegistryRevision(); }
+    bool positionValid() const {
+        return placedLinesLive() ? isValidPositionOnLiveLine(position_)
+                                 : isValidPosition(position_);
+    }
     CTrainItem* chainEnd(bool front);
     // Hands each vehicle of chain(front) to `sink` in turn, without listing them.
     template <typename Sink> void walkChain(bool front, Sink&& sink) const;
@@ -255,6 +282,7 @@ private:
     bool active_ = true;
     bool blocked_ = false;
     bool engineStopped_ = false;
+    mutable std::uint32_t stepEntry_ = 0xFFFFFFFFu;
     std::uint64_t lineRevision_ = 0; // the line registry's when the wheel sets were placed
     double speed_ = 0;
     double speedRatio_ = 1.0;
@@ -265,15 +293,14 @@ private:
     TrackPosition position_;
     TrackPosition wheelSet1_;
     TrackPosition wheelSet2_;
-    model::CTrackItem* tile2_ = nullptr;
     int layer1_ = 0;
-    int layer2_ = 0;
     std::array<std::int32_t, 2> grid2_{};
     model::Vec3d point1_;
     model::Vec3d point2_;
-    double height1_ = 0;
-    double height2_ = 0;
     std::array<double, 2> heading_{};
+    WheelSetPlace place1_;
+    WheelSetPlace place2_;
+    std::uint64_t placeRevision_ = 0; // the track's when the places were kept
     std::vector<model::LineItem*> traversedLines_;
     mutable AheadMemo aheadMemo_;
     double lastSmokeTime_ = 0;

@@ -139,6 +139,60 @@ TEST_F(MotionTest, ThreeVehicleTrainGoesRoundTheSixShapeLoop) {
     EXPECT_EQ(car1->currentTile() == loco->currentTile(), false);
 }
 
+// A vehicle keeps the grid point and tile of each wheel set between steps; what it reports
+// must always be what the track gives afresh, step by step round the loop and after the points
+// of the line under it change in place.
+TEST_F(MotionTest, WheelSetPlacesFollowTheTrack) {
+    const double length = buildSixShapeLoop();
+    CTrainItem* loco = createVehicle(tileAt(0, {1, 3}), TypeSteam, {});
+    CTrainItem* car = createVehicle(tileAt(0, {5, 1}), 0, {});
+    ASSERT_TRUE(loco->couple(car, true));
+    auto expectFresh = [](const CTrainItem& v) {
+        int x = 0;
+        int z = 0;
+        std::int16_t gx = 0;
+        std::int16_t gz = 0;
+        Vec3d kept;
+        Vec3d fresh;
+        ASSERT_TRUE(v.boardPoint1(x, z));
+        ASSERT_TRUE(gridPointAt(v.wheelSet1(), gx, gz));
+        EXPECT_EQ(x, gx);
+        EXPECT_EQ(z, gz);
+        ASSERT_TRUE(v.boardPoint2(x, z));
+        ASSERT_TRUE(gridPointAt(v.wheelSet2(), gx, gz));
+        EXPECT_EQ(x, gx);
+        EXPECT_EQ(z, gz);
+        ASSERT_TRUE(v.layoutPoint1(kept));
+        ASSERT_TRUE(layoutPointAt(v.wheelSet1(), fresh));
+        EXPECT_TRUE(kept.x == fresh.x && kept.y == fresh.y && kept.z == fresh.z);
+        ASSERT_TRUE(v.layoutPoint2(kept));
+        ASSERT_TRUE(layoutPointAt(v.wheelSet2(), fresh));
+        EXPECT_TRUE(kept.x == fresh.x && kept.y == fresh.y && kept.z == fresh.z);
+        EXPECT_EQ(v.currentTile(), v.wheelSet1().line->getOwner());
+    };
+    loco->stopOrBrake(true);
+    loco->advance(true, 0, 40.0, 0.1);
+    const int steps = static_cast<int>(length / 1.3);
+    for (int i = 0; i < steps; ++i) {
+        loco->advance(true, 0, 40.0, 1.3 / 40.0);
+        SCOPED_TRACE(i);
+        expectFresh(*loco);
+        expectFresh(*car);
+        if (HasFatalFailure()) {
+            return;
+        }
+    }
+    // The line under the locomotive is moved sideways in place: same line, same index.
+    LineItem* line = loco->wheelSet1().line;
+    std::vector<Pt> moved = line->points();
+    for (Pt& p : moved) {
+        p = Pt(p.x + 1, p.z + 2);
+    }
+    line->setPoints(moved);
+    loco->updatePlacement(false);
+    expectFresh(*loco);
+}
+
 TEST_F(MotionTest, PointSettingChoosesTheBranch) {
     // Tile (1, 1) holds a straight line first and a curve to the north second.
     straightRun(0, 0, 1);
