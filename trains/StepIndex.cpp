@@ -91,7 +91,7 @@ void StepIndex::rebuild(const std::vector<CTrainItem*>& vehicles,
     entries_.clear();
     trains_.clear();
     members_.clear();
-    byVehicle_.reset(vehicles.size());
+    byVehicleFilled_ = false;
     byTile_.reset(vehicles.size());
     leaders_.reset(leaders.size());
     for (const CTrainItem* leader : leaders) {
@@ -100,9 +100,13 @@ void StepIndex::rebuild(const std::vector<CTrainItem*>& vehicles,
     for (std::size_t i = 0; i < vehicles.size(); ++i) {
         CTrainItem* v = vehicles[i];
         const auto next = static_cast<std::uint32_t>(entries_.size());
-        if (byVehicle_.findOrAdd(v, next) != next) {
-            continue; // listed twice: the first place counts
+        // Every entry before `next` was made in this pass, so a number that leads to v there
+        // means v is listed twice: the first place counts.
+        if (const std::uint32_t known = v->stepEntry();
+            known < next && entries_[known].vehicle == v) {
+            continue;
         }
+        v->setStepEntry(next);
         Entry entry;
         entry.vehicle = v;
         entry.position = static_cast<std::uint32_t>(i);
@@ -128,13 +132,31 @@ void StepIndex::rebuild(const std::vector<CTrainItem*>& vehicles,
         for (std::uint32_t k = train.begin; k < train.end; ++k) {
             CTrainItem* m = members_[k];
             train.hasLeader = train.hasLeader || leaders_.find(m) != kNone;
-            if (const std::uint32_t e = byVehicle_.find(m); e != kNone) {
+            if (const std::uint32_t e = entryOf(m); e != kNone) {
                 entries_[e].train = number;
                 numbered_[entries_[e].position] = true;
             }
         }
         trains_.push_back(train);
     }
+}
+
+std::uint32_t StepIndex::entryOf(const CTrainItem* v) const {
+    if (v == nullptr) {
+        return kNone;
+    }
+    if (const std::uint32_t known = v->stepEntry();
+        known < entries_.size() && entries_[known].vehicle == v) {
+        return known;
+    }
+    if (!byVehicleFilled_) {
+        byVehicle_.reset(entries_.size());
+        for (std::size_t e = 0; e < entries_.size(); ++e) {
+            byVehicle_.findOrAdd(entries_[e].vehicle, static_cast<std::uint32_t>(e));
+        }
+        byVehicleFilled_ = true;
+    }
+    return byVehicle_.find(v);
 }
 
 void StepIndex::file(std::uint32_t entry, const model::CTrackItem* tile) {
@@ -169,30 +191,30 @@ void StepIndex::appendOn(const model::CTrackItem* tile, std::vector<CTrainItem*>
 }
 
 bool StepIndex::sameTrain(const CTrainItem* a, const CTrainItem* b) const {
-    const std::uint32_t x = byVehicle_.find(a);
-    const std::uint32_t y = byVehicle_.find(b);
+    const std::uint32_t x = entryOf(a);
+    const std::uint32_t y = entryOf(b);
     return x != kNone && y != kNone && entries_[x].train == entries_[y].train;
 }
 
 bool StepIndex::trainHasLeader(const CTrainItem* v) const {
-    const std::uint32_t e = byVehicle_.find(v);
+    const std::uint32_t e = entryOf(v);
     return e != kNone && trains_[entries_[e].train].hasLeader;
 }
 
 std::size_t StepIndex::listPosition(const CTrainItem* v) const {
-    const std::uint32_t e = byVehicle_.find(v);
+    const std::uint32_t e = entryOf(v);
     return e == kNone ? listSize_ : entries_[e].position;
 }
 
 void StepIndex::moved(const CTrainItem* v) {
-    const std::uint32_t found = byVehicle_.find(v);
+    const std::uint32_t found = entryOf(v);
     if (found == kNone) {
         return;
     }
     const Train& train = trains_[entries_[found].train];
     for (std::uint32_t k = train.begin; k < train.end; ++k) {
         const CTrainItem* m = members_[k];
-        const std::uint32_t e = byVehicle_.find(m);
+        const std::uint32_t e = entryOf(m);
         if (e == kNone) {
             continue;
         }

@@ -109,10 +109,15 @@ private:
     };
 
     void file(std::uint32_t entry, const model::CTrackItem* tile);
+    // The entry of a listed vehicle, or kNone. Each vehicle carries the number of its entry
+    // in the index last rebuilt; another index may have written it since, so the number is
+    // checked, and only a vehicle whose number fails is looked up in the table of all.
+    std::uint32_t entryOf(const CTrainItem* v) const;
 
     std::vector<Entry> entries_;
-    AddressTable byVehicle_; // vehicle → its entry
-    AddressTable byTile_;    // tile → first entry filed there
+    mutable AddressTable byVehicle_; // vehicle → its entry, filled at the first failed number
+    mutable bool byVehicleFilled_ = false;
+    AddressTable byTile_; // tile → first entry filed there
     AddressTable leaders_;
     std::vector<Train> trains_;
     std::vector<CTrainItem*> members_;

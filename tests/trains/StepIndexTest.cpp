@@ -126,3 +126,41 @@ TEST_F(StepIndexTest, ARebuiltIndexAnswersAsAFreshOne) {
     }
     EXPECT_GE(loco->currentTile()->getPosition().column, 50);
 }
+
+// Vehicles carry a hint to their entry in the index last built; indexes over other lists,
+// built in turn and asked in any order, must each answer from their own list, a vehicle
+// listed twice counting at its first place.
+TEST_F(StepIndexTest, IndexesOverDifferentListsAnswerEachForItsOwn) {
+    straightRun(0, 39, 0);
+    CTrainItem* loco = createVehicle(at(20), TypeElectric, {});
+    CTrainItem* car = createVehicle(at(20), TypeRailCar, {});
+    ASSERT_TRUE(loco->couple(car, true));
+    CTrainItem* parked = createVehicle(at(5), TypeRailCar, {});
+    const std::vector<CTrainItem*> leaders{loco};
+    const std::vector<CTrainItem*> listA{loco, car, parked};
+    const std::vector<CTrainItem*> listB{parked, car, parked, loco};
+    StepIndex a(listA, leaders);
+    StepIndex b(listB, leaders);
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        EXPECT_EQ(a.listPosition(loco), 0u);
+        EXPECT_EQ(a.listPosition(car), 1u);
+        EXPECT_EQ(a.listPosition(parked), 2u);
+        EXPECT_EQ(b.listPosition(parked), 0u);
+        EXPECT_EQ(b.listPosition(car), 1u);
+        EXPECT_EQ(b.listPosition(loco), 3u);
+        for (const StepIndex* index : {&a, &b}) {
+            EXPECT_TRUE(index->sameTrain(loco, car));
+            EXPECT_FALSE(index->sameTrain(car, parked));
+            EXPECT_TRUE(index->trainHasLeader(car));
+            EXPECT_FALSE(index->trainHasLeader(parked));
+            EXPECT_EQ(filed(*index, 5), std::set<CTrainItem*>{parked});
+        }
+        // The first index built again takes the hints back; the second must still answer.
+        a.rebuild(listA, leaders);
+    }
+    // Only the vehicles of a list are in its index.
+    const StepIndex justParked(std::vector<CTrainItem*>{parked}, {});
+    EXPECT_EQ(justParked.listPosition(loco), 1u);
+    EXPECT_FALSE(justParked.sameTrain(loco, loco));
+}
