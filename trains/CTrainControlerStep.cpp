@@ -50,9 +50,9 @@ void requestPanelRefresh() {
 // further down the list are loaded while this one runs, in three stages: the vehicle, then
 // its lines, then their points. A stage reads only a vehicle still registered.
 void prefetchAhead(const std::vector<CTrainItem*>& list, std::size_t i) {
-    constexpr std::size_t kVehicleAhead = 12;
-    constexpr std::size_t kTrackAhead = 8;
-    constexpr std::size_t kPointsAhead = 4;
+    constexpr std::size_t kVehicleAhead = 24;
+    constexpr std::size_t kTrackAhead = 16;
+    constexpr std::size_t kPointsAhead = 8;
     if (i + kVehicleAhead < list.size()) {
         CTrainItem::prefetchVehicle(list[i + kVehicleAhead]);
     }
@@ -85,7 +85,7 @@ public:
             return;
         }
         const TrackPosition& start = v->wheelSet1();
-        random_ = isValidPosition(start) && start.line->isKind2to4();
+        random_ = v->wheelSet1Valid() && start.line->isKind2to4();
         if (random_) {
             return;
         }
