@@ -114,7 +114,6 @@ void keepHeading(const model::Vec3d& from, const model::Vec3d& to, std::array<do
 CTrainItem::CTrainItem(model::CTrackItem* tile, std::int32_t typeCode, std::string_view modelName)
     : typeCode_(typeCode) {
     installTrainSeams();
-    wheel_ = std::make_unique<CTrainItemWheel>();
     id_ = detail::registerVehicle(this);
     if (tile != nullptr) {
         placeOnTile(tile, false);
@@ -135,7 +134,6 @@ CTrainItem::~CTrainItem() {
     }
     uncouple(true);
     uncouple(false);
-    wheel_.reset();
     if (cameraTrainId() == id_) {
         setCameraTrain(nullptr);
     }
@@ -286,25 +284,28 @@ void prefetchBytes(const void* address, std::size_t size) {
 } // namespace
 
 void CTrainItem::prefetchVehicle(const CTrainItem* v) {
-    // The running state, the placement and the remembered walk; what follows is not read
-    // in a step. Compilers give member offsets of any class without virtual bases.
+    // The running state, the wheel and the placement, which every moving vehicle reads; the
+    // remembered walk (a train's head only) is loaded with the track. Compilers give member
+    // offsets of any class without virtual bases.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Winvalid-offsetof"
-    constexpr std::size_t kHead = offsetof(CTrainItem, lastSmokeTime_);
+    constexpr std::size_t kHead = offsetof(CTrainItem, aheadMemo_);
 #pragma GCC diagnostic pop
     prefetchBytes(v, kHead);
 }
 
 void CTrainItem::prefetchTrack() const {
     // A line's placement data and curve come first; its links are read at line ends only.
-    // The wheel follows the speed of every vehicle that moves.
     constexpr std::size_t kLineHead = 192;
     prefetchBytes(position_.line, kLineHead);
     if (wheelSet2_.line != position_.line) {
         prefetchBytes(wheelSet2_.line, kLineHead);
     }
     __builtin_prefetch(tile1_);
-    prefetchBytes(wheel_.get(), sizeof(CTrainItemWheel));
+    // The walk ahead is read from the vehicle at the leading end of its train.
+    if ((directionFlipped_ ? rearLink_ : frontLink_) == 0) {
+        prefetchBytes(&aheadMemo_, sizeof(aheadMemo_));
+    }
 }
 
 void CTrainItem::prefetchPoints() const {
@@ -334,9 +335,7 @@ void CTrainItem::prefetchPoints() const {
 
 void CTrainItem::setSpeed(double v) {
     speed_ = isAutomobile() ? std::min(v, kAutomobileTopSpeed) : v;
-    if (wheel_) {
-        wheel_->followVehicleSpeed(speed_);
-    }
+    wheel_.followVehicleSpeed(speed_);
 }
 
 double CTrainItem::stepDistance(double target, double dt) {
@@ -398,8 +397,8 @@ void CTrainItem::halt() {
             v->resetAcceleration();
         }
     }
-    if (speed_ == 0 && wheel_) {
-        wheel_->stopTurning();
+    if (speed_ == 0) {
+        wheel_.stopTurning();
     }
 }
 
@@ -418,12 +417,10 @@ void CTrainItem::restart() {
             }
         }
     }
-    if (wheel_) {
-        if (active_) {
-            wheel_->startTurning();
-        } else {
-            wheel_->stopTurning();
-        }
+    if (active_) {
+        wheel_.startTurning();
+    } else {
+        wheel_.stopTurning();
     }
     engineStopped_ = false;
 }
@@ -465,13 +462,11 @@ void CTrainItem::advanceKnowing(bool useAcceleration, double distance, double ta
     } else {
         haltBlocked();
     }
-    if (wheel_) {
-        if (!motive) {
-            motive = firstMotiveVehicle();
-        }
-        wheel_->followVehicleSpeed(*motive != nullptr ? (*motive)->speed_ : speed_);
-        wheel_->setRotationDirection(reversedRunning_);
+    if (!motive) {
+        motive = firstMotiveVehicle();
     }
+    wheel_.followVehicleSpeed(*motive != nullptr ? (*motive)->speed_ : speed_);
+    wheel_.setRotationDirection(reversedRunning_);
     if (useAcceleration && isSelfPropelled()) {
         // Moving the train changes no links, so every car shares this first motive vehicle.
         for (bool front : {true, false}) {

@@ -208,7 +208,7 @@ public:
     bool isEngineStopped() const { return engineStopped_; }
     void setEngineStopped(bool on) { engineStopped_ = on; }
     bool savedAsTail() const { return savedAsTail_; }
-    CTrainItemWheel& wheel() { return *wheel_; }
+    CTrainItemWheel& wheel() { return wheel_; }
     VehiclePane* pane() const { return pane_.get(); }
     void setPane(std::unique_ptr<VehiclePane> pane) { pane_ = std::move(pane); }
     const std::vector<model::LineItem*>& traversedLines() const { return traversedLines_; }
@@ -288,7 +288,7 @@ private:
     double speedRatio_ = 1.0;
     double accelTimer_ = 0;
     double accelState_ = 1.0;
-    std::unique_ptr<CTrainItemWheel> wheel_;
+    CTrainItemWheel wheel_;             // turned in every step, so kept with the running state
     std::unique_ptr<VehiclePane> pane_; // asked after every move
     TrackPosition position_;
     TrackPosition wheelSet1_;
@@ -301,8 +301,10 @@ private:
     WheelSetPlace place1_;
     WheelSetPlace place2_;
     std::uint64_t placeRevision_ = 0; // the track's when the places were kept
-    std::vector<model::LineItem*> traversedLines_;
+    // Read by a train's head in every step.
     mutable AheadMemo aheadMemo_;
+    // Written when a move passes a line end.
+    std::vector<model::LineItem*> traversedLines_;
     double lastSmokeTime_ = 0;
     double chaseHeightOffset_ = 0;
     double chaseSideOffset_ = 0;
