@@ -156,6 +156,9 @@ public:
     void removeControlItems(int kind);
     std::size_t controlItemCount() const { return controlItems_.size(); }
     CTrackControlItem* findControlItem(int kind) const;
+    // Starts loading what a search of the control items reads first, for a caller that
+    // searches them shortly.
+    void prefetchControlItems() const { __builtin_prefetch(&controlItems_); }
     bool hasControlItems() const { return !controlItems_.empty(); }
     CTrackControlItem* pointItem() const { return findControlItem(KindPoint); }
     CTrackControlItem* crossingItem() const { return findControlItem(KindCrossing); }

@@ -301,10 +301,13 @@ void CTrainItem::prefetchTrack() const {
     if (wheelSet2_.line != position_.line) {
         prefetchBytes(wheelSet2_.line, kLineHead);
     }
-    __builtin_prefetch(tile1_);
-    // The walk ahead is read from the vehicle at the leading end of its train.
-    if ((directionFlipped_ ? rearLink_ : frontLink_) == 0) {
+    // A train's leading vehicle reads the walk ahead and the stations on its tile and the
+    // next; the other vehicles read no tile in a step.
+    if (isLeadingEnd()) {
         prefetchBytes(&aheadMemo_, sizeof(aheadMemo_));
+        if (tile1_ != nullptr && model::tileRegistryRevision() == tile1Revision_) {
+            tile1_->prefetchControlItems();
+        }
     }
 }
 
@@ -328,6 +331,13 @@ void CTrainItem::prefetchPoints() const {
     prefetch(wheelSet1_, place1_);
     if (wheelSet2_ != wheelSet1_) {
         prefetch(wheelSet2_, place2_);
+    }
+    // The next tile's stations, while the walk that found it still holds.
+    const AheadMemo& m = aheadMemo_;
+    if (isLeadingEnd() && m.found > 0 && m.line != nullptr &&
+        m.trackRevision == model::edited::revision() &&
+        m.lineRevision == model::lineRegistryRevision()) {
+        m.tiles[0]->prefetchControlItems();
     }
 }
 

@@ -254,6 +254,8 @@ private:
     void advanceKnowing(bool useAcceleration, double distance, double target, double dt,
                         std::optional<const CTrainItem*> motive);
     CTrainItem* findLinked(VehicleId id) const;
+    // No vehicle is coupled on the side the train runs to.
+    bool isLeadingEnd() const { return (directionFlipped_ ? rearLink_ : frontLink_) == 0; }
     // True while the position's line is registered for certain: every position taken was on a
     // registered line, the wheel sets were last placed from it at this line registry revision,
     // and no line has come or gone since. A step then need not ask the registry.
