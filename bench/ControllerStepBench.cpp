@@ -6,6 +6,8 @@
 // track ahead of it at every size and no stop rule ever holds one. Time is driven by hand,
 // 3 ms per step. After the timed steps the benchmark steps on and checks that every vehicle
 // moved in every step: a step in which one stood is reported as an error, not as a figure.
+// The simulated step runs the same trains through the command-line tool's driven run, which
+// also notes every vehicle's state and events in each step.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -20,6 +22,7 @@
 #include "trains/CTrainControler.h"
 #include "trains/CTrainItem.h"
 #include "trains/ControllerClock.h"
+#include "trains/TrainSimulation.h"
 #include "trains/VehicleRegistry.h"
 
 namespace {
@@ -168,13 +171,14 @@ void checkMoving(benchmark::State& state, trains::CTrainControler& controller,
     }
 }
 
-void BM_ControllerStep(benchmark::State& state) {
-    const auto vehicles = static_cast<int>(state.range(0));
+// Builds the rings and places `vehicles` / 5 trains on them; false (the benchmark skipped)
+// when the rings do not hold that many.
+bool placeTrains(benchmark::State& state, int vehicles) {
     const auto starts = buildRings();
     const auto trainCount = static_cast<std::size_t>(vehicles / 5);
     if (trainCount > starts.size()) {
         state.SkipWithError("more trains than the rings hold at their spacing");
-        return;
+        return false;
     }
     for (std::size_t t = 0; t < trainCount; ++t) {
         trains::CTrainItem* tail = placeLocomotive(starts[t]);
@@ -185,6 +189,14 @@ void BM_ControllerStep(benchmark::State& state) {
         }
     }
     trains::installControlItemSeams();
+    return true;
+}
+
+void BM_ControllerStep(benchmark::State& state) {
+    const auto vehicles = static_cast<int>(state.range(0));
+    if (!placeTrains(state, vehicles)) {
+        return;
+    }
     trains::ControllerClock& clock = trains::controllerClock();
     clock.setManual(0);
     trains::CTrainControler& controller = trains::getOrCreateTrainController();
@@ -231,5 +243,46 @@ BENCHMARK(BM_ControllerStep)
     ->Arg(1000)
     ->Arg(4000)
     ->Unit(benchmark::kMicrosecond);
+
+// The same trains run by the command-line tool's simulation: each step also notes the
+// vehicles' state and what happened to them, which must stay linear in the vehicles too.
+void BM_SimulatedStep(benchmark::State& state) {
+    const auto vehicles = static_cast<int>(state.range(0));
+    if (!placeTrains(state, vehicles)) {
+        return;
+    }
+    trains::CTrainControler& controller = trains::getOrCreateTrainController();
+    controller.setSpeedSetting(10, 10);
+    trains::DrivenRun run(1);
+    controller.start(false);
+    double now = 2200 * kStep;
+    run.runUntil(now);
+    const std::int64_t stepsBefore = run.steps();
+    const double cpuBefore = threadSeconds();
+    for (auto _ : state) {
+        now += kStep;
+        run.runUntil(now);
+    }
+    const double perVehicle =
+        (threadSeconds() - cpuBefore) * 1e9 / (static_cast<double>(state.iterations()) * vehicles);
+    static double perVehicleAtHundred = 0;
+    if (vehicles == 100) {
+        perVehicleAtHundred = perVehicle;
+    }
+    if (perVehicleAtHundred > 0) {
+        state.counters["per_vehicle_vs_100"] = perVehicle / perVehicleAtHundred;
+    }
+    if (run.steps() - stepsBefore != static_cast<std::int64_t>(state.iterations())) {
+        state.SkipWithError("the run did not make one step per iteration");
+    }
+    controller.stop(true);
+    trains::controllerClock().useMonotonic();
+    state.counters["ns_per_vehicle_step"] =
+        benchmark::Counter(static_cast<double>(state.iterations() * vehicles),
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    trains::deleteAllVehicles();
+    model::deleteAllTiles();
+}
+BENCHMARK(BM_SimulatedStep)->Arg(100)->Arg(1000)->Arg(4000)->Unit(benchmark::kMicrosecond);
 
 } // namespace
