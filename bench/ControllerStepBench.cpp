@@ -14,6 +14,7 @@
 #include <cmath>
 #include <ctime>
 #include <limits>
+#include <string>
 
 #include "model/CTrackItem.h"
 #include "model/TrackHeights.h"
@@ -128,6 +129,18 @@ double threadSeconds() {
     return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
+// Sets "per_vehicle_vs_<base>": the processor time per vehicle and step over that of the last
+// run with `base` vehicles, which a run with `base` vehicles records in `atBase`.
+void reportGrowth(benchmark::State& state, int vehicles, double seconds, int base, double& atBase) {
+    const double perVehicle = seconds * 1e9 / (static_cast<double>(state.iterations()) * vehicles);
+    if (vehicles == base) {
+        atBase = perVehicle;
+    }
+    if (atBase > 0) {
+        state.counters["per_vehicle_vs_" + std::to_string(base)] = perVehicle / atBase;
+    }
+}
+
 // Steps on untimed and checks that every vehicle moves in every step; sets the counters of
 // distance moved per vehicle and step (the mean and the least) and of trains at full speed.
 void checkMoving(benchmark::State& state, trains::CTrainControler& controller,
@@ -216,17 +229,9 @@ void BM_ControllerStep(benchmark::State& state) {
         clock.setManual(now);
         controller.stepByHand();
     }
-    const double perVehicle =
-        (threadSeconds() - cpuBefore) * 1e9 / (static_cast<double>(state.iterations()) * vehicles);
-    // The growth of the cost per vehicle over the last run with 10 vehicles (the goal is at
-    // most 1.3 at every size).
+    // The goal is at most 1.3 at every size.
     static double perVehicleAtTen = 0;
-    if (vehicles == 10) {
-        perVehicleAtTen = perVehicle;
-    }
-    if (perVehicleAtTen > 0) {
-        state.counters["per_vehicle_vs_10"] = perVehicle / perVehicleAtTen;
-    }
+    reportGrowth(state, vehicles, threadSeconds() - cpuBefore, 10, perVehicleAtTen);
     checkMoving(state, controller, clock, now);
     controller.stop(true);
     clock.useMonotonic();
@@ -263,15 +268,8 @@ void BM_SimulatedStep(benchmark::State& state) {
         now += kStep;
         run.runUntil(now);
     }
-    const double perVehicle =
-        (threadSeconds() - cpuBefore) * 1e9 / (static_cast<double>(state.iterations()) * vehicles);
     static double perVehicleAtHundred = 0;
-    if (vehicles == 100) {
-        perVehicleAtHundred = perVehicle;
-    }
-    if (perVehicleAtHundred > 0) {
-        state.counters["per_vehicle_vs_100"] = perVehicle / perVehicleAtHundred;
-    }
+    reportGrowth(state, vehicles, threadSeconds() - cpuBefore, 100, perVehicleAtHundred);
     if (run.steps() - stepsBefore != static_cast<std::int64_t>(state.iterations())) {
         state.SkipWithError("the run did not make one step per iteration");
     }
