@@ -446,10 +446,8 @@ Vec3d LineItem::localPoint(double pointIndex) const {
 }
 
 Vec3d LineItem::globalPoint(double pointIndex, double scale) const {
-    Vec3d p = localPoint(pointIndex);
-    const TilePos pos = ownerPos();
-    return Vec3d{(p.x + kTileEdge * pos.column) * scale, p.y * scale,
-                 (p.z + kTileEdge * pos.row) * scale};
+    const Vec3d p = globalPointAt(pointIndex, ownerPos());
+    return Vec3d{p.x * scale, p.y * scale, p.z * scale};
 }
 
 Vec3d LineItem::globalPointAt(double pointIndex, TilePos pos) const {

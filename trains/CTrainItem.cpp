@@ -210,10 +210,11 @@ void CTrainItem::updateCurrentStepInfo() {
     // Both positions are valid here (checked above, or reached by a move), so the line is read
     // without looking it up in the registry again. The grid point is read from the points
     // only when the nearest point changed, a few times per line.
-    auto derive = [](const TrackPosition& p, WheelSetPlace& place, model::CTrackItem*& tile,
+    // Returns the wheel set's tile.
+    auto derive = [](const TrackPosition& p, WheelSetPlace& place,
                      std::array<std::int32_t, 2>& grid, model::Vec3d& point) {
         const model::LineItem& line = *p.line;
-        tile = line.getOwner();
+        model::CTrackItem* tile = line.getOwner();
         if (place.line != p.line) {
             place.line = p.line;
             place.point = -1;
@@ -228,11 +229,11 @@ void CTrainItem::updateCurrentStepInfo() {
             line.gridPointOf(nearest, place.tilePos, gx, gz);
             grid = {gx, gz};
         }
+        return tile;
     };
     wheelSet1_ = position_;
     const model::LineItem* before = place1_.line;
-    model::CTrackItem* tile = nullptr;
-    derive(wheelSet1_, place1_, tile, grid1_, point1_);
+    model::CTrackItem* tile = derive(wheelSet1_, place1_, grid1_, point1_);
     if (tile != tile1_ || before != place1_.line) {
         layer1_ = tile->getLayer();
     }
@@ -244,8 +245,7 @@ void CTrainItem::updateCurrentStepInfo() {
     bool crossed = false;
     if (movePosition(second, kWheelBase, crossed, nullptr, true)) {
         wheelSet2_ = second;
-        model::CTrackItem* tile2 = nullptr;
-        derive(wheelSet2_, place2_, tile2, grid2_, point2_);
+        derive(wheelSet2_, place2_, grid2_, point2_);
         keepHeading(point1_, point2_, heading_);
     } else {
         wheelSet2_ = wheelSet1_;

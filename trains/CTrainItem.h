@@ -144,10 +144,7 @@ public:
     const TrackPosition& wheelSet1() const { return wheelSet1_; }
     // isValidPosition(wheelSet1()), without asking the line registry while no line has come or
     // gone since the wheel sets were placed.
-    bool wheelSet1Valid() const {
-        return placedLinesLive() ? isValidPositionOnLiveLine(wheelSet1_)
-                                 : isValidPosition(wheelSet1_);
-    }
+    bool wheelSet1Valid() const { return validOnPlacedLines(wheelSet1_); }
     const TrackPosition& wheelSet2() const { return wheelSet2_; }
     bool headingVectors(const WorldScales& scales, model::Vec3d& forward, model::Vec3d& side) const;
     // World points of both wheel sets; when they coincide (the track ends within the wheel
@@ -260,10 +257,12 @@ private:
     // registered line, the wheel sets were last placed from it at this line registry revision,
     // and no line has come or gone since. A step then need not ask the registry.
     bool placedLinesLive() const { return lineRevision_ == model::lineRegistryRevision(); }
-    bool positionValid() const {
-        return placedLinesLive() ? isValidPositionOnLiveLine(position_)
-                                 : isValidPosition(position_);
+    // isValidPosition for the position or a wheel set, asking the registry only when a line
+    // has come or gone since the wheel sets were placed.
+    bool validOnPlacedLines(const TrackPosition& p) const {
+        return placedLinesLive() ? isValidPositionOnLiveLine(p) : isValidPosition(p);
     }
+    bool positionValid() const { return validOnPlacedLines(position_); }
     CTrainItem* chainEnd(bool front);
     // Hands each vehicle of chain(front) to `sink` in turn, without listing them.
     template <typename Sink> void walkChain(bool front, Sink&& sink) const;
